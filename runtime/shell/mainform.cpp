@@ -403,6 +403,7 @@ void TMainForm::setGridSource(QTableView* grid, DataSet* ds, const FieldDefiniti
         const QString slot = slotOf(ds);
         connect(delegate, &GridDelegate::referenceRequested, this,
                 [this, ds, slot](const QString& field) { emit referenceRequested(slot, ds, field); });
+        connect(delegate, &GridDelegate::picked, this, [this] { setWriteEnabled(true); });
         grid->setItemDelegate(delegate);
     }
     delegate->setActive(!readOnly && subsystemMode == 1);

@@ -114,6 +114,11 @@ void TMainForm::connectEditing()
             emit resultFieldEntered(activeSlot, DataSource1, field);
     });
     connect(pageView, &PageView::doubleClicked, this, &TMainForm::pageDoubleClicked);
+    // A date or time picked on a written record can be written at once.
+    connect(pageView, &PageView::picked, this, [this] {
+        if (subsystemMode == 1)
+            setWriteEnabled(true);
+    });
     connect(pageView, &PageView::ellipsisClicked, this, [this](int field) {
         const QString name = fieldDef.names.at(field);
         if (fieldDef.kinds.at(field) == ftBlob)
@@ -221,6 +226,10 @@ void TMainForm::ToolButton9Click()
 {
     if (!master())
         return;
+    // What is still in an open grid cell editor belongs to the record.
+    for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
+        if (QWidget* ed = g->indexWidget(g->currentIndex()))
+            QMetaObject::invokeMethod(g, "commitData", Q_ARG(QWidget*, ed));
     for (DataSet* ds : {ADOTable2, ADOTable3, ADOTable1, ADOQuery1}) {
         if (!ds->active() || (ds->state() == DataSetState::Browse))
             continue;
