@@ -148,6 +148,8 @@ public:
     bool enterEntry();
     bool enterQuery();
     void applySubsystemMenus();
+    // Whether the logged-on user's rights allow the menu item (or menu).
+    bool allowed(const QString& caption) const;
     void arrange();
     void reflowPage();
     void buildCategoryTree();
