@@ -46,9 +46,9 @@ bool TMainForm::allowed(const QString& caption) const
     for (const auto& r : menuRights())
         if (r.second.contains(caption))
             return s.*(r.first);
-    if (caption == QLatin1String("系统设置"))
+    if (caption == QStringLiteral("系统设置"))
         return s.FType;
-    if (caption == QLatin1String("界面调整"))
+    if (caption == QStringLiteral("界面调整"))
         return s.FForm;
     return true;
 }
@@ -76,6 +76,8 @@ void TMainForm::startUp()
     if (!s.FInput || !s.FQuery)
         startSubsystem = s.FInput ? 1 : s.FQuery ? 2 : 0;
     subsystemMode = startSubsystem;
+    // Until a subsystem is entered nothing of either is offered.
+    applySubsystemMenus();
     item(QStringLiteral("设置系统提醒"))->setVisible(true);
     item(QStringLiteral("数据表另存为"))->setVisible(item(QStringLiteral("数据表另存为"))->isEnabled());
     menu(QStringLiteral("数据库表"))->menuAction()->setVisible(true);

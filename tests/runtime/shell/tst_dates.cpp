@@ -4,7 +4,6 @@
 #include <QCalendarWidget>
 #include <QFrame>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTableView>
 #include <QTimeEdit>
 
@@ -54,20 +53,6 @@ QVariant stored(ShellWorld& w, const char* column, const char* key)
 QString dayText(const QVariant& v)
 {
     return v.isNull() ? QString() : v.toDateTime().toString("yyyy-MM-dd hh:mm:ss");
-}
-
-// The window with an open popup drawn where it is on the screen.
-void shotWithPopup(QWidget* window, QWidget* popup, const QString& name)
-{
-    QCoreApplication::processEvents();
-    QImage img = window->grab().toImage();
-    if (popup && popup->isVisible()) {
-        QPainter p(&img);
-        p.drawPixmap(popup->mapToGlobal(QPoint(0, 0)) - window->mapToGlobal(QPoint(0, 0)), popup->grab());
-    }
-    const QString dir = qEnvironmentVariable("TESS_SHOTS");
-    if (!dir.isEmpty())
-        img.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
 // The calendar's day table, which takes the keys while the calendar is open.

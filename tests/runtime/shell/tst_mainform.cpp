@@ -4,7 +4,10 @@
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <functional>
 
 #include "runtime/query/querycommands.h"
 #include "runtime/shell/mainform.h"
@@ -31,6 +34,34 @@ bool shown(TMainForm& f, const QString& caption)
         a = f.menu(caption)->menuAction();
     return a && a->isVisible();
 }
+
+// Captions a person can reach: menus and items shown and enabled, from the
+// menu bar down, and the toolbar's shown and enabled buttons.
+QStringList reachable(TMainForm& f)
+{
+    QStringList out;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+                continue;
+            out << a->text();
+            if (a->menu())
+                walk(a->menu()->actions());
+        }
+    };
+    walk(f.menuBar()->actions());
+    for (QToolBar* t : f.findChildren<QToolBar*>())
+        for (QAction* a : t->actions())
+            if (a->isVisible() && a->isEnabled())
+                out << QStringLiteral("按钮") + a->text();
+    return out;
+}
+
+// What changes records: no user without 录入 may reach any of these.
+const QStringList kEntryFunctions{"录入系统", "增加", "插入", "修改", "写入", "删除", "插入图片", "删除图片", "复制记录",
+                                  "高级批量修改", "批量修改", "全部删除", "利用SQL编辑", "导入", "导入数据库文件",
+                                  "导入Excel文件", "导入文本文件", "从它表中导入数据", "转移记录到它表", "多表操作",
+                                  "按钮增加", "按钮插入", "按钮修改", "按钮写入", "按钮删除", "按钮图片", "按钮查找"};
 
 } // namespace
 
@@ -136,10 +167,11 @@ private slots:
         QTest::addColumn<bool>("sys");
         QTest::addColumn<QStringList>("rows");   // "system:popedom"
         QTest::addColumn<QStringList>("allowed");
-        QTest::newRow("no restriction") << false << QStringList{"人事:0"} << QStringList{"人事", "销售管理"};
-        QTest::newRow("empty SysQx lifts it") << true << QStringList{} << QStringList{"人事", "销售管理"};
-        QTest::newRow("permitted only") << true << QStringList{"销售管理:1", "人事:0"} << QStringList{"销售管理"};
-        QTest::newRow("none permitted") << true << QStringList{"人事:0"} << QStringList{};
+        QTest::addColumn<QString>("table");   // opened at start ([Form] DBSysName is 人事)
+        QTest::newRow("no restriction") << false << QStringList{"人事:0"} << QStringList{"人事", "销售管理"} << "职工";
+        QTest::newRow("empty SysQx lifts it") << true << QStringList{} << QStringList{"人事", "销售管理"} << "职工";
+        QTest::newRow("permitted only") << true << QStringList{"销售管理:1", "人事:0"} << QStringList{"销售管理"} << "订单";
+        QTest::newRow("none permitted") << true << QStringList{"人事:0"} << QStringList{} << "";
     }
     void allowedSystems()
     {
@@ -157,9 +189,86 @@ private slots:
         f.show();
         QCOMPARE(f.allowedSystems, allowed);
         QCOMPARE(captions(f.menu("信息系统")), allowed);
+        QFETCH(QString, table);
+        if (!allowed.isEmpty()) {
+            QCOMPARE(f.currentTable, table);
+            QCOMPARE(f.currentSystem, allowed.first());
+        }
         if (allowed.isEmpty()) {
             QVERIFY(f.currentTable.isEmpty() || !f.master());
             QCOMPARE(f.windowTitle(), QStringLiteral("Tessaly"));
+        }
+    }
+
+    // Every user type through every subsystem switch: 导入 in the entry
+    // subsystem, 导出/打印 in the query subsystem, each by its right; a user
+    // without 录入 reaches no entry function by any menu or button.
+    void rightsThroughSwitches_data()
+    {
+        QTest::addColumn<QString>("rights");   // 录入 查询 导入 导出 统计 打印 备份 恢复 界面调整 系统设置
+        QTest::newRow("超级用户") << "1111111111";
+        QTest::newRow("一级用户") << "1111111110";
+        QTest::newRow("二级用户") << "0101110010";
+        QTest::newRow("三级用户") << "0100000010";
+        QTest::newRow("录入 only") << "1000000000";
+        QTest::newRow("录入 and 导入") << "1010000000";
+        const char* names[] = {"导入", "导出", "统计", "打印", "备份", "恢复", "界面调整", "系统设置"};
+        for (int i = 2; i < 10; ++i) {
+            QString r = "0100000000";
+            r[i] = '1';
+            QTest::newRow(qPrintable(QStringLiteral("查询员 with ") + QString::fromUtf8(names[i - 2]))) << r;
+        }
+        QTest::newRow("查询员 with everything but 录入") << "0111111111";
+        QTest::newRow("no subsystem right") << "0011111111";
+    }
+    void rightsThroughSwitches()
+    {
+        QFETCH(QString, rights);
+        ShellWorld w;
+        LogonState& s = logonState();
+        bool* flags[] = {&s.FInput, &s.FQuery, &s.FLoad, &s.FDerive, &s.FStat, &s.FPrint, &s.FCopy, &s.FReturn, &s.FForm, &s.FType};
+        for (int i = 0; i < 10; ++i)
+            *flags[i] = rights.at(i) == '1';
+        dataIni().writeInteger("Form", "Star", 1);
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        auto check = [&](const QString& step) {
+            const QStringList r = reachable(f);
+            const int mode = f.subsystemMode;
+            const QString at = step + QStringLiteral(" (mode %1): ").arg(mode) + r.join(' ');
+            QVERIFY2(mode != 1 || s.FInput, qPrintable(at));
+            QVERIFY2(mode != 2 || s.FQuery, qPrintable(at));
+            QVERIFY2(r.contains("导入") == (mode == 1 && s.FLoad), qPrintable(at));
+            QVERIFY2(r.contains("导出") == (mode == 2 && s.FDerive), qPrintable(at));
+            QVERIFY2(r.contains("打印") == (mode == 2 && s.FPrint), qPrintable(at));
+            QVERIFY2(r.contains("统计报表") == (mode == 2 && s.FPrint), qPrintable(at));
+            QVERIFY2(r.contains("一般统计") == (mode == 2 && s.FPrint && s.FStat), qPrintable(at));
+            QVERIFY2(r.contains("系统设置") == s.FType, qPrintable(at));
+            QVERIFY2(r.contains("界面调整") == s.FForm, qPrintable(at));
+            QVERIFY2(r.contains("录入系统") == s.FInput, qPrintable(at));
+            QVERIFY2(r.contains("查询系统") == s.FQuery, qPrintable(at));
+            if (!s.FInput)
+                for (const QString& e : kEntryFunctions)
+                    QVERIFY2(!r.contains(e), qPrintable(e + QStringLiteral(" reachable at ") + at));
+        };
+        check("start");
+        QCOMPARE(f.subsystemMode, s.FInput ? 1 : s.FQuery ? 2 : 0);
+        // The subsystem items are triggered even when hidden: what they do
+        // must follow the rights too.
+        for (const char* step : {"查询系统", "录入系统", "查询系统", "录入系统"}) {
+            f.item(QString::fromUtf8(step))->trigger();
+            check(QString::fromUtf8(step));
+            if (QByteArray(QTest::currentDataTag()) == "超级用户") {
+                QMenu* file = f.menu("文件");
+                file->popup(f.menuBar()->mapToGlobal(f.menuBar()->actionGeometry(file->menuAction()).bottomLeft()));
+                shotWithPopup(&f, file, QStringLiteral("file-menu-mode%1").arg(f.subsystemMode));
+                file->close();
+            }
+        }
+        for (const char* table : {"订单", "职工"}) {
+            f.chooseSystem(QString::fromUtf8(table) == QStringLiteral("订单") ? "销售管理" : "人事");
+            check(QString::fromUtf8(table));
         }
     }
 
