@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QToolButton>
@@ -154,6 +155,54 @@ private slots:
         r.p->plan(Answer::Cancel);
         f.ToolButton10Click();
         QCOMPARE(c.scalar("Select count(*) From 流水").toInt(), 3);
+    }
+
+    // The row header's markers are repainted when the record or its state
+    // changes: one "▶", and "*" only while a new record is not written.
+    void rowMarkers()
+    {
+        ShellWorld w;
+        makeJournal(w);
+        for (int i = 1; i <= 3; ++i)
+            w.db.conn().exec("INSERT INTO 流水(序号,摘要) VALUES (?,?)", {i, QString("第%1笔").arg(i)});
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("流水", 0));
+        QAbstractItemModel* m = f.DBGrid1->model();
+        QSignalSpy repaint(m, &QAbstractItemModel::headerDataChanged);
+        auto repainted = [&] {
+            QSet<int> rows;
+            for (const QList<QVariant>& a : repaint)
+                if (a.at(0).value<Qt::Orientation>() == Qt::Vertical)
+                    for (int x = a.at(1).toInt(); x <= a.at(2).toInt(); ++x)
+                        rows << x;
+            repaint.clear();
+            return rows;
+        };
+        auto markers = [&] {
+            QStringList out;
+            for (int i = 0; i < m->rowCount(); ++i)
+                out << m->headerData(i, Qt::Vertical).toString();
+            return out;
+        };
+        f.master()->first();
+        repainted();
+        f.ToolButton3->trigger();   // 下一个
+        QVERIFY(repainted().contains(QSet<int>{0, 1}));
+        QCOMPARE(markers(), (QStringList{"", "▶", ""}));
+        f.ToolButton8Click();   // 修改
+        f.master()->setText("摘要", "改过");
+        f.ToolButton9Click();   // 写入
+        f.ToolButton3->trigger();
+        QVERIFY(repainted().contains(QSet<int>{1, 2}));
+        QCOMPARE(markers(), (QStringList{"", "", "▶"}));
+        f.ToolButton6Click();   // 增加
+        QCOMPARE(markers().count("*"), 1);
+        const int added = markers().indexOf("*");
+        f.ToolButton9Click();
+        QVERIFY(repainted().contains(added));
+        QVERIFY(!markers().contains("*"));
+        QCOMPARE(markers().count("▶"), 1);
     }
 
     void filesAndPictures()
