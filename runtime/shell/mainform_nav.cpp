@@ -152,9 +152,11 @@ void TMainForm::buildTableMenu(const QString& system)
         }
         if (!ini.readSection(t + QStringLiteral("QueryAsso")).isEmpty()) {
             add(t + QStringLiteral("查询表"));
-            if (relatedTable.isEmpty())
+            // The mode goes with the table it was found for.
+            if (relatedTable.isEmpty()) {
                 relatedTable = t;
-            mode = 2;
+                mode = 2;
+            }
         }
     }
     if (!relatedTable.isEmpty())
