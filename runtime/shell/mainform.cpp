@@ -200,7 +200,7 @@ void TMainForm::FormCreate()
     const IniFile ini = dataIni();
     currentSystem = ini.readString(QStringLiteral("Form"), QStringLiteral("DBSysName"), QStringLiteral("Tessaly"));
     currentTable = ini.readString(QStringLiteral("Form"), QStringLiteral("TableName"), QStringLiteral("system"));
-    startSubsystem = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Star"), 1);
+    startSubsystem = readUserSetting(QStringLiteral("Form"), QStringLiteral("Star"), 1);
     setWindowTitle(ini.readString(QStringLiteral("Form"), QStringLiteral("SysName"), QStringLiteral("Tessaly")));
     layoutSettings = LayoutSettings::read(ini);
     pageView = new PageView(ScrollBox1, &layoutSettings, this);

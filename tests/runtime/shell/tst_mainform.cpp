@@ -1,4 +1,6 @@
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -10,6 +12,7 @@
 #include <functional>
 
 #include "runtime/query/querycommands.h"
+#include "runtime/shell/fieldwindows.h"
 #include "runtime/shell/mainform.h"
 #include "shellfixture.h"
 
@@ -270,6 +273,47 @@ private slots:
             f.chooseSystem(QString::fromUtf8(table) == QStringLiteral("订单") ? "销售管理" : "人事");
             check(QString::fromUtf8(table));
         }
+    }
+
+    // With the program's and the data directory's sys.ini apart, what the
+    // settings windows write beside the program is what the next start
+    // reads; an installation with the keys only in the data directory's
+    // file keeps them.
+    void settingsBesideTheProgram_data()
+    {
+        QTest::addColumn<QString>("exeStar");    // empty: not in the file
+        QTest::addColumn<QString>("dataStar");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("written by 系统启动设置") << "2" << "1" << 2;
+        QTest::newRow("only in the data directory") << "" << "2" << 2;
+        QTest::newRow("neither: entry") << "" << "" << 1;
+        QTest::newRow("none at start") << "0" << "2" << 0;
+    }
+    void settingsBesideTheProgram()
+    {
+        QFETCH(QString, exeStar);
+        QFETCH(QString, dataStar);
+        QFETCH(int, mode);
+        ShellWorld w(QStringLiteral("sqlite"), true);
+        QVERIFY(exeIni().fileName() != dataIni().fileName());
+        if (!exeStar.isEmpty())
+            exeIni().writeString("Form", "Star", exeStar);
+        if (!dataStar.isEmpty())
+            dataIni().writeString("Form", "Star", dataStar);
+        {
+            PromptGuard p;
+            TMainForm f;
+            f.show();
+            QCOMPARE(f.subsystemMode, mode);
+            // 系统启动设置 writes beside the program; the next start follows it.
+            TStarForm s(&f);
+            s.RadioGroup1->button(mode == 2 ? 1 : 2)->click();
+            s.OkClick();
+        }
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QCOMPARE(f.subsystemMode, mode == 2 ? 1 : 2);
     }
 
     void categoryTreeAndGrid()
