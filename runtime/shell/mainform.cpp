@@ -590,7 +590,8 @@ void TMainForm::navigate(int how)
 
 void TMainForm::aboutBox()
 {
-    message(this, windowTitle().section(QLatin1Char('\\'), 0, 0), QStringLiteral("关于..."));
+    // The system title of the logon, not the information system in the caption.
+    message(this, systemTitle().isEmpty() ? QStringLiteral("Tessaly") : systemTitle(), QStringLiteral("关于..."));
 }
 
 void TMainForm::showEvent(QShowEvent* e)

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 
 #include "common/modal.h"
 #include "common/datamodule.h"
+#include "common/desktop.h"
 #include "common/prompts.h"
 #include "runtime/query/querycommands.h"
 #include "runtime/shell/fieldwindows.h"
@@ -366,7 +368,8 @@ void TMainForm::fileColumn(DataSet* ds, const QString& field)
     if (file.isEmpty())
         return;
     ds->saveToFile(ds->field(field), file);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!openWithDesktop(QUrl::fromLocalFile(file)))
+        warning(this, QStringLiteral("没有能打开此文件的程序，文件已保存在：\n%1  ").arg(QDir::toNativeSeparators(file)));
 }
 
 bool TMainForm::resolvePending()

@@ -12,6 +12,7 @@
 #include <functional>
 
 #include "runtime/query/querycommands.h"
+#include "common/desktop.h"
 #include "runtime/shell/fieldwindows.h"
 #include "runtime/shell/mainform.h"
 #include "shellfixture.h"
@@ -314,6 +315,53 @@ private slots:
         TMainForm f;
         f.show();
         QCOMPARE(f.subsystemMode, mode == 2 ? 1 : 2);
+    }
+
+    // When the desktop has no program for a web page, mail or the help
+    // document, the user is told so.
+    void desktopCannotOpen_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("上网") << "上网" << "没有能打开网页的程序（浏览器）。  ";
+        QTest::newRow("发邮件") << "发邮件" << "没有能发送邮件的程序。  ";
+        QTest::newRow("使用帮助") << "使用帮助" << "没有能打开此文件的程序，文件在：";
+    }
+    void desktopCannotOpen()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        ShellWorld w;
+        QFile help(executableDir() + "user.html");
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("<html></html>");
+        help.close();
+        QList<QUrl> asked;
+        const DesktopOpener previous = setDesktopOpener([&](const QUrl& u) {
+            asked << u;
+            return false;
+        });
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        f.item(item)->trigger();
+        setDesktopOpener(previous);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(p->lastText().startsWith(text), qPrintable(p->lastText()));
+    }
+
+    void aboutShowsSystemTitle()
+    {
+        ShellWorld w;
+        systemTitle() = QStringLiteral("某某公司管理系统");
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QVERIFY(f.windowTitle().startsWith("人事"));
+        f.item("关于")->trigger();
+        QCOMPARE(p->lastCaption(), QStringLiteral("关于..."));
+        QCOMPARE(p->lastText(), QStringLiteral("某某公司管理系统"));
+        systemTitle() = QStringLiteral("Tessaly");
     }
 
     void categoryTreeAndGrid()
