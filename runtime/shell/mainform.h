@@ -194,6 +194,8 @@ public:
     // One more than the largest value of a table's column (1 for an empty table).
     qlonglong nextIdentity(const QString& table, const QString& column);
     void setWriteEnabled(bool on);
+    // Edit state for a command on the record (修改, pictures, files).
+    void editRecord(DataSet* ds);
     bool writeEnabled = false;
     // The order a table is shown in when nobody asked for one: its default
     // order, else its numbered field ascending.

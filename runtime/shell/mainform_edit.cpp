@@ -93,11 +93,6 @@ void TMainForm::connectEditing()
         connect(ds, &DataSet::afterEdit, this, [this, ds] { emit editStarted(slotOf(ds), ds); });
         connect(ds, &DataSet::afterPost, this, [this, ds] { emit recordWritten(slotOf(ds), ds); });
     }
-    // A detail that goes into edit state while empty gets a hint.
-    connect(ADOTable2, &DataSet::afterEdit, this, [this] {
-        if (ADOTable2->recordCount() == 0)
-            warning(this, QStringLiteral("目前是空表应先单击“增加”按钮！  "), QStringLiteral("警告   "));
-    });
 
     // The slot of the last grid or page box that had the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -220,8 +215,17 @@ void TMainForm::ToolButton8Click()
         return;
     if (ds == master() && ds->isEmpty())
         return;
-    ds->edit();
+    editRecord(ds);
     setWriteEnabled(true);
+}
+
+void TMainForm::editRecord(DataSet* ds)
+{
+    // An empty detail cannot be changed, only added to: say so; the data set
+    // then goes on with a new record.
+    if (ds == ADOTable2 && ds->state() == DataSetState::Browse && ds->isEmpty())
+        warning(this, QStringLiteral("目前是空表应先单击“增加”按钮！  "), QStringLiteral("警告   "));
+    ds->edit();
 }
 
 void TMainForm::ToolButton9Click()
@@ -287,7 +291,7 @@ void TMainForm::ToolButton11Click()
     const QByteArray bitmap = pictureFileAsBitmap(file);
     if (bitmap.isEmpty())
         return;   // not a picture we take, or a JPEG that did not decode
-    ds->edit();
+    editRecord(ds);
     ds->setValue(field, bitmap);
 }
 
@@ -355,7 +359,7 @@ void TMainForm::fileColumn(DataSet* ds, const QString& field)
             warning(this, QStringLiteral("文件打开出错！  "));
             return;
         }
-        ds->edit();
+        editRecord(ds);
         ds->setValue(field, f.readAll());
         ds->post();
         warning(this, QStringLiteral("保存完毕！  "));

@@ -68,6 +68,35 @@ private slots:
     // The table menu opens the first related table with its own relation
     // mode, even when a later table is a query table; the plain item of a
     // table with a query relation shows its page alone.
+    // 修改 on an empty detail says it must be added to first; the record
+    // then starts as a new one. A detail with rows is changed without a word.
+    void emptyDetailHint()
+    {
+        ShellWorld w;
+        makeSales(w);
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QVERIFY(f.openTable("客户订单", 1));
+        QVERIFY(f.master()->locate("订单号", "A3"));
+        QVERIFY(f.ADOTable2->isEmpty());
+        p->clear();
+        f.activeSlot = "Table2";
+        f.ToolButton8Click();
+        QCOMPARE(p->texts(), QStringList{"目前是空表应先单击“增加”按钮！  "});
+        QCOMPARE(p->lastCaption(), QStringLiteral("警告   "));
+        QCOMPARE(f.ADOTable2->state(), DataSetState::Insert);
+        QVERIFY(f.ToolButton9->isEnabled());
+        f.ADOTable2->cancel();
+        p->clear();
+        QVERIFY(f.master()->locate("订单号", "A1"));
+        f.activeSlot = "Table2";
+        f.ToolButton8Click();
+        QVERIFY(p->calls.isEmpty());
+        QCOMPARE(f.ADOTable2->state(), DataSetState::Edit);
+        f.ADOTable2->cancel();
+    }
+
     void firstRelatedTable()
     {
         ShellWorld w;
