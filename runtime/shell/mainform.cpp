@@ -552,6 +552,10 @@ bool TMainForm::eventFilter(QObject* o, QEvent* e)
         layoutSettings.ScrollBoxWidth = ScrollBox1->width();
         reflowPage();
     }
+    if (e->type() == QEvent::KeyPress)
+        for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
+            if (o == g && g->currentIndex().isValid())
+                gridCellEntered(g, g->currentIndex().column());
     return QMainWindow::eventFilter(o, e);
 }
 

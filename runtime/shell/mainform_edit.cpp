@@ -107,6 +107,8 @@ void TMainForm::connectEditing()
     });
     connect(pageView, &PageView::entered, this, [this](int field) {
         activeSlot = QStringLiteral("Table1");
+        if (field < fieldDef.count() && fieldDef.kinds.at(field) == ftGraphic)
+            focusedPicture[activeSlot] = fieldDef.names.at(field);
         if (field < fieldDef.ctypes.size() && fieldDef.ctypes.at(field) == QStringLiteral("结果型") && subsystemMode == 1)
             emit resultFieldEntered(activeSlot, DataSource1, field);
     });
@@ -133,8 +135,39 @@ void TMainForm::connectEditing()
         TShowMemoForm w(DataSource1, fieldDef.names.at(field), subsystemMode == 1 && DataSource1->canModify(), this);
         runModal(w);
     });
-    for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
+    for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3}) {
         connect(g, &QTableView::doubleClicked, this, [this, g](const QModelIndex& i) { gridDoubleClicked(g, i); });
+        // A click on a cell, and any key in the grid, re-apply the cell's rules.
+        connect(g, &QTableView::clicked, this, [this, g](const QModelIndex& i) { gridCellEntered(g, i.column()); });
+        g->installEventFilter(this);
+    }
+}
+
+void TMainForm::gridCellEntered(QTableView* grid, int column)
+{
+    auto* m = qobject_cast<DataSetModel*>(grid->model());
+    if (!m || column < 0)
+        return;
+    const QString slot = grid == DBGrid2 ? QStringLiteral("Table2") : grid == DBGrid3 ? QStringLiteral("Table3") : QStringLiteral("Table1");
+    const FieldDefinition& defs = slot == QLatin1String("Table2") ? fieldDef2 : slot == QLatin1String("Table3") ? fieldDef3 : fieldDef;
+    if (column >= defs.count())
+        return;
+    activeSlot = slot;
+    if (defs.kinds.at(column) == ftGraphic)
+        focusedPicture[slot] = defs.names.at(column);
+    if (subsystemMode == 1 && defs.ctypes.at(column) == QStringLiteral("结果型"))
+        emit resultFieldEntered(slot, m->dataSet(), column);
+}
+
+QString TMainForm::targetPictureField() const
+{
+    // The picture column whose box or cell last had the focus, else the first.
+    const FieldDefinition& defs = targetDefinitions();
+    const QString last = focusedPicture.value(activeSlot);
+    const int i = defs.names.indexOf(last);
+    if (i >= 0 && defs.kinds.at(i) == ftGraphic)
+        return last;
+    return defs.pictureField;
 }
 
 void TMainForm::pageDoubleClicked(int field)
@@ -281,7 +314,7 @@ void TMainForm::ToolButton10Click()
 void TMainForm::ToolButton11Click()
 {
     DataSet* ds = target();
-    const QString field = targetDefinitions().pictureField;
+    const QString field = targetPictureField();
     if (!master() || !ds || !ds->active() || subsystemMode != 1 || field.isEmpty())
         return;
     const QString file = prompts().openFile(this, QStringLiteral("打开图片"),
@@ -298,7 +331,7 @@ void TMainForm::ToolButton11Click()
 void TMainForm::deletePicture()
 {
     DataSet* ds = target();
-    const QString field = targetDefinitions().pictureField;
+    const QString field = targetPictureField();
     if (!ds || !ds->active() || field.isEmpty() || ds->isEmpty())
         return;
     ds->edit();
