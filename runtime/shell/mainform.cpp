@@ -506,8 +506,15 @@ void TMainForm::arrange()
         leftSplitter->setSizes({200, std::max(100, height() - 300)});
         leftArea->setVisible(grid || tree);
         rightArea->setVisible(page || related);
-        if (grid && (page || related))
-            mainSplitter->setSizes({std::max(100, width() - 642), 642});
+        if (grid && (page || related)) {
+            // The page view area keeps the width it had when the window last closed.
+            int right = 642;
+            if (layoutSettings.ScrollBoxWidthStored && layoutSettings.ScrollBoxWidth > 100) {
+                const int frame = rightArea->isVisible() ? std::max(0, rightArea->width() - ScrollBox1->width()) : 12;
+                right = std::min(layoutSettings.ScrollBoxWidth + frame, std::max(200, width() - 100));
+            }
+            mainSplitter->setSizes({std::max(100, width() - right), right});
+        }
     } else {
         // Top-bottom: the grid in a panel above the page view; the tree
         // fills the left side.
@@ -549,7 +556,11 @@ void TMainForm::reflowPage()
 bool TMainForm::eventFilter(QObject* o, QEvent* e)
 {
     if (o == ScrollBox1 && e->type() == QEvent::Resize) {
-        layoutSettings.ScrollBoxWidth = ScrollBox1->width();
+        // Only a width the user sees counts, not those of the building window.
+        if (isVisible() && ScrollBox1->isVisible()) {
+            layoutSettings.ScrollBoxWidth = ScrollBox1->width();
+            layoutSettings.ScrollBoxWidthStored = true;
+        }
         reflowPage();
     }
     if (e->type() == QEvent::KeyPress)

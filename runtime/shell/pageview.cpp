@@ -144,6 +144,8 @@ void PageView::build(const FieldDefinition& d, bool definitionsInUse, int row0)
                        static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
                        static_cast<QWidget*>(memoBox)})
         o->raise();
+    // The stored look, not only when it is changed.
+    setEdit3D(settings->Edit3D);
     applyPlacement(singleColumn(int(edits.size()), *settings));
     panel->show();
     if (ds)

@@ -3,6 +3,8 @@
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QMenu>
 #include <QTabWidget>
 #include <QTableView>
@@ -15,6 +17,7 @@
 #include "common/desktop.h"
 #include "runtime/shell/fieldwindows.h"
 #include "runtime/shell/mainform.h"
+#include "runtime/shell/pageview.h"
 #include "shellfixture.h"
 
 using namespace tess;
@@ -348,6 +351,37 @@ private slots:
         setDesktopOpener(previous);
         QCOMPARE(asked.size(), 1);
         QVERIFY2(p->lastText().startsWith(text), qPrintable(p->lastText()));
+    }
+
+    // The stored look of the page view holds from the first page on.
+    void storedPageLook_data()
+    {
+        QTest::addColumn<bool>("edit3D");
+        QTest::addColumn<int>("width");   // 0: not stored
+        QTest::newRow("flat, 500 wide") << false << 500;
+        QTest::newRow("3D, 300 wide") << true << 300;
+        QTest::newRow("nothing stored") << false << 0;
+    }
+    void storedPageLook()
+    {
+        QFETCH(bool, edit3D);
+        QFETCH(int, width);
+        ShellWorld w;
+        dataIni().writeBool("Form", "Edit3D", edit3D);
+        if (width)
+            dataIni().writeInteger("Form", "ScrollBoxWidth", width);
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(!f.pageView->edits.isEmpty());
+        for (QLineEdit* e : f.pageView->edits)
+            QCOMPARE(e->styleSheet().isEmpty(), edit3D);
+        if (width)
+            QVERIFY2(qAbs(f.ScrollBox1->width() - width) <= 4, qPrintable(QString::number(f.ScrollBox1->width())));
+        // what is saved at close is what was shown
+        f.saveLayout();
+        QCOMPARE(dataIni().readInteger("Form", "ScrollBoxWidth", -1), f.ScrollBox1->width());
     }
 
     void aboutShowsSystemTitle()
