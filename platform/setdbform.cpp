@@ -305,9 +305,23 @@ void TSetDBForm::commitGridEditor()
     emit d->closeEditor(w, QAbstractItemDelegate::NoHint);
 }
 
+bool TSetDBForm::newRowLeftEmpty()
+{
+    if (!ADOTable1->active() || ADOTable1->state() != DataSetState::Insert)
+        return false;
+    // Only the number and the defaults a new row starts with.
+    const QVariant name = ADOTable1->value(QStringLiteral("FName"));
+    return name.isNull() || name.toString().trimmed().isEmpty();
+}
+
 void TSetDBForm::keepTypedRow()
 {
     commitGridEditor();
+    // A row added and never filled is not part of the template.
+    if (newRowLeftEmpty()) {
+        ADOTable1->cancel();
+        return;
+    }
     if (ADOTable1->active() && ADOTable1->state() != DataSetState::Browse)
         ADOTable1->checkBrowseMode();
 }
@@ -509,6 +523,13 @@ void TSetDBForm::addRow()
     const int n = ADOTable1->recordCount();
     ADOTable1->append();
     ADOTable1->setValue(QStringLiteral("ID"), n + 1);
+    focusNameCell();
+}
+
+void TSetDBForm::focusNameCell()
+{
+    // Typing goes straight into the new row's 字段名称.
+    DBGrid1->setFocus();
     DBGrid1->setCurrentIndex(model->index(ADOTable1->recNo() - 1, std::max(0, column(QStringLiteral("FName")))));
 }
 
@@ -520,6 +541,7 @@ void TSetDBForm::insertRow()
     const int n = ADOTable1->recordCount();
     ADOTable1->insert();
     ADOTable1->setValue(QStringLiteral("ID"), n + 1);
+    focusNameCell();
 }
 
 void TSetDBForm::editRow()
@@ -579,6 +601,9 @@ void TSetDBForm::swapWith(int by)
     ADOTable1->setRecNo(here);
     write(theirs);
     ADOTable1->setRecNo(there);
+    // The highlighted cell goes with the row marker.
+    const int col = DBGrid1->currentIndex().isValid() ? DBGrid1->currentIndex().column() : std::max(0, column(QStringLiteral("FName")));
+    DBGrid1->setCurrentIndex(model->index(there - 1, col));
 }
 
 void TSetDBForm::renumber()
@@ -694,6 +719,16 @@ void TSetDBForm::resizeEvent(QResizeEvent* e)
 
 void TSetDBForm::reject()
 {
+    commitGridEditor();
+    // A row being typed is written only when the designer says so.
+    if (ADOTable1->active() && ADOTable1->state() != DataSetState::Browse && !newRowLeftEmpty() && ADOTable1->modified()) {
+        const Answer a = message(this, QStringLiteral("当前记录已修改但尚未写入，是否写入？  "), kWarn, Buttons::YesNoCancel,
+                                 Icon::Question);
+        if (a == Answer::Cancel)
+            return;
+        if (a == Answer::No)
+            ADOTable1->cancel();
+    }
     // Closing keeps the rows as typed: they are the template.
     try {
         keepTypedRow();

@@ -85,6 +85,9 @@ private:
     // Posts what was typed in the current row (rows are stored as soon as
     // they are posted).
     void keepTypedRow();
+    // The row being added has nothing typed into it yet.
+    bool newRowLeftEmpty();
+    void focusNameCell();
     DefinitionRow currentRowValues() const;
     QStringList earlierFieldNames();
     bool exists(const QString& table);

@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QAction>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -378,6 +379,104 @@ private slots:
         QCOMPARE(t->recordCount(), 1);
     }
 
+    // 增加 and 插入 leave the keyboard in the new row's 字段名称: typing
+    // goes there at once.
+    void typingIntoNewRow_data()
+    {
+        QTest::addColumn<bool>("insert");
+        QTest::newRow("增加") << false;
+        QTest::newRow("插入") << true;
+    }
+    void typingIntoNewRow()
+    {
+        QFETCH(bool, insert);
+        PlatformWorld w;
+        PromptGuard p;
+        TSetDBForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        startDesign(f, p, "T");
+        putRows(f, {row(1, "A", "字符型", 10, "文本框")});
+        if (insert)
+            f.insertRow();
+        else
+            f.addRow();
+        QVERIFY(f.DBGrid1->hasFocus());
+        QCOMPARE(f.DBGrid1->currentIndex().column(), f.column("FName"));
+        QCOMPARE(f.DBGrid1->currentIndex().row(), f.ADOTable1->recNo() - 1);
+        QTest::keyClick(f.DBGrid1, 'B');
+        QWidget* editor = QApplication::focusWidget();
+        QVERIFY(editor && editor != f.DBGrid1);
+        QTest::keyClicks(editor, "C");
+        QTest::keyClick(editor, Qt::Key_Tab);
+        f.ADOTable1->checkBrowseMode();
+        QVERIFY2(w.rows("SELECT FName FROM Tb").contains("BC"), qPrintable(w.rows("SELECT FName FROM Tb").join('|')));
+    }
+
+    // A row added and never filled is not saved when another template is
+    // chosen or the window closes; 确定 then does not trip over it.
+    void emptyRowsDropped()
+    {
+        PlatformWorld w;
+        PromptGuard p;
+        {
+            TSetDBForm f;
+            startDesign(f, p, "T");
+            putRows(f, {row(1, "A", "字符型", 10, "文本框")});
+            startDesign(f, p, "U");
+            putRows(f, {row(1, "X", "字符型", 10, "文本框")});
+            f.openTemplate("T");
+            f.addRow();
+            f.openTemplate("U");
+            QCOMPARE(w.rows("SELECT FName FROM Tb ORDER BY ID"), QStringList{"A"});
+            f.addRow();
+            f.reject();
+            QVERIFY(p->calls.isEmpty());
+        }
+        QCOMPARE(w.rows("SELECT FName FROM Ub ORDER BY ID"), QStringList{"X"});
+        TSetDBForm f;
+        f.openTemplate("U");
+        f.createTable();
+        QVERIFY(!p->texts().contains("字段名称不能为空！  "));
+    }
+
+    // Esc with a row being typed asks first: 取消 stays, 否 drops the row,
+    // 是 keeps it.
+    void escapeAsks_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closed");
+        QTest::addColumn<QStringList>("kept");
+        QTest::newRow("cancel") << int(Answer::Cancel) << false << QStringList{"A", "NEW"};
+        QTest::newRow("no") << int(Answer::No) << true << QStringList{"A"};
+        QTest::newRow("yes") << int(Answer::Yes) << true << QStringList{"A", "NEW"};
+    }
+    void escapeAsks()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, closed);
+        QFETCH(QStringList, kept);
+        PlatformWorld w;
+        PromptGuard p;
+        TSetDBForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        startDesign(f, p, "T");
+        putRows(f, {row(1, "A", "字符型", 10, "文本框")});
+        f.addRow();
+        QTest::keyClick(f.DBGrid1, 'N');
+        QWidget* editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, "EW");
+        QTest::keyClick(editor, Qt::Key_Return);
+        p->plan(Answer(answer));
+        QTest::keyClick(&f, Qt::Key_Escape);
+        QCOMPARE(p->texts(), QStringList{"当前记录已修改但尚未写入，是否写入？  "});
+        QCOMPARE(f.isVisible(), !closed);
+        if (!closed)
+            f.ADOTable1->post();
+        QCOMPARE(w.rows("SELECT FName FROM Tb ORDER BY ID"), kept);
+    }
+
     void moveAndRenumber_data() { addEngineRows(); }
     void moveAndRenumber()
     {
@@ -401,6 +500,9 @@ private slots:
         QCOMPARE(values(0), b);   // all eight values, the number too
         QCOMPARE(values(1), a);
         QCOMPARE(t->recNo(), 1);
+        // the highlighted cell is on the row the marker shows
+        QCOMPARE(f.DBGrid1->currentIndex().row(), 0);
+        QVERIFY(f.DBGrid1->selectionModel()->isSelected(f.DBGrid1->currentIndex()) || f.DBGrid1->selectionMode() == QAbstractItemView::NoSelection);
         f.moveUp();   // the first row stays
         QCOMPARE(values(0), b);
         t->setRecNo(3);
