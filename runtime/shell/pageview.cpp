@@ -21,6 +21,21 @@ namespace tess {
 namespace {
 constexpr int kBoxHeight = 21;
 
+// A caption that does not fit its label is cut visibly at the end ("参加工作…")
+// and shown whole as the label's tooltip.
+void showCaption(QLabel* label, const QString& caption)
+{
+    label->setProperty("caption", caption);
+    const QString fits = label->fontMetrics().elidedText(caption, Qt::ElideRight, label->width());
+    label->setText(fits);
+    label->setToolTip(fits == caption ? QString() : caption);
+}
+
+void refitCaption(QLabel* label)
+{
+    showCaption(label, label->property("caption").toString());
+}
+
 } // namespace
 
 PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject(parent), area(a), settings(s)
@@ -133,7 +148,7 @@ void PageView::build(const FieldDefinition& d, bool definitionsInUse, int row0)
         const FieldKind k = defs.kinds.at(i);
         edit->setReadOnly(k == ftMemo || k == ftGraphic || k == ftBlob);
         edit->installEventFilter(this);
-        label->setText(defs.captions.at(i));
+        showCaption(label, defs.captions.at(i));
         label->show();
         edit->show();
         labels << label;
@@ -211,6 +226,7 @@ void PageView::applyLabelWidth()
     // the pairs out again.
     for (int i = 0; i < edits.size(); ++i) {
         labels.at(i)->setGeometry(0, labels.at(i)->y(), settings->LabelWidth, labels.at(i)->height());
+        refitCaption(labels.at(i));
         edits.at(i)->move(settings->LabelWidth + 10, edits.at(i)->y());
     }
     panel->resize(settings->EditWidth + settings->LabelWidth + 20, panel->height());
@@ -240,6 +256,7 @@ void PageView::setLabelFont(const QFont& f)
     for (QLabel* l : labels) {
         l->setFont(f);
         l->resize(l->width(), h);
+        refitCaption(l);
     }
 }
 

@@ -300,6 +300,45 @@ private slots:
         QCOMPARE(f.targetPictureField(), QStringLiteral("正面"));
     }
 
+    // A caption longer than the label is cut visibly at its end and shown
+    // whole as the tooltip; a wider label shows it all.
+    void longCaptions_data()
+    {
+        QTest::addColumn<int>("labelWidth");
+        QTest::addColumn<bool>("cut");
+        QTest::newRow("default width") << 60 << true;
+        QTest::newRow("wide") << 120 << false;
+    }
+    void longCaptions()
+    {
+        QFETCH(int, labelWidth);
+        QFETCH(bool, cut);
+        ShellWorld w;
+        Connection& c = w.db.conn();
+        c.exec("Create Table 履历(编号 Varchar(10),参加工作日期 DateTime)");
+        c.exec(definitionTableSql("履历"));
+        c.exec("INSERT INTO 履历b(ID,FName,DType,FSize,CType,FAlias,FStyle,FSelect,FKey) VALUES (1,'编号','字符型',10,'普通型','编号','文本框','','否')");
+        c.exec("INSERT INTO 履历b(ID,FName,DType,FSize,CType,FAlias,FStyle,FSelect,FKey) VALUES (2,'参加工作日期','日期型',8,'普通型','参加工作日期','文本框','','否')");
+        dataIni().writeString("人事Table", "履历", "履历");
+        dataIni().writeInteger("Form", "LabelWidth", labelWidth);
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("履历", 0));
+        QLabel* l = f.pageView->labels.at(1);
+        if (cut) {
+            QVERIFY2(l->text().startsWith("参加") && l->text().endsWith("…"), qPrintable(l->text()));
+            QCOMPARE(l->toolTip(), QStringLiteral("参加工作日期"));
+            QVERIFY(l->fontMetrics().horizontalAdvance(l->text()) <= l->width());
+            shot(&f, "long-caption");
+        } else {
+            QCOMPARE(l->text(), QStringLiteral("参加工作日期"));
+        }
+        // 标题栏宽度 refits the captions
+        r.p->plan(QString::number(cut ? 120 : 60));
+        f.item("标题栏宽度")->trigger();
+        QCOMPARE(l->text() == QStringLiteral("参加工作日期"), cut);
+    }
+
     void filesAndPictures()
     {
         ShellWorld w;
