@@ -67,6 +67,23 @@ void selectAll(QWidget* w)
     QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
 }
 
+// Types as a person does: over the whole text ("all"), over the year
+// selected with Shift+Right ("year"), or deletes it all ("clear").
+void type(QWidget* box, const QString& action, const QString& typed)
+{
+    if (action == "year") {
+        QTest::keyClick(box, Qt::Key_Home);
+        for (int i = 0; i < 4; ++i)
+            QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    } else {
+        selectAll(box);
+    }
+    if (action == "clear")
+        QTest::keyClick(box, Qt::Key_Delete);
+    else
+        QTest::keyClicks(box, typed);
+}
+
 } // namespace
 
 class TestDates : public QObject {
@@ -115,17 +132,7 @@ private slots:
         DateBox* box = field == 1 ? f.pageView->dateEdit : f.pageView->dateTimeEdit;
         QVERIFY(box->isVisible());
         QVERIFY(box->hasFocus());
-        if (action == "year") {
-            QTest::keyClick(box, Qt::Key_Home);
-            for (int i = 0; i < 4; ++i)
-                QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
-        } else {
-            selectAll(box);
-        }
-        if (action == "clear")
-            QTest::keyClick(box, Qt::Key_Delete);
-        else
-            QTest::keyClicks(box, typed);
+        type(box, action, typed);
         QCOMPARE(f.master()->state(), DataSetState::Edit);
         // Enter leaves for the next box; the typed value stays.
         QTest::keyClick(box, Qt::Key_Return);
@@ -308,17 +315,7 @@ private slots:
             QTest::keyClick(box->timePicker(), Qt::Key_Escape);
             QVERIFY(f.ToolButton9->isEnabled());
         } else {
-            if (action == "year") {
-                QTest::keyClick(box, Qt::Key_Home);
-                for (int i = 0; i < 4; ++i)
-                    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
-            } else {
-                selectAll(box);
-            }
-            if (action == "clear")
-                QTest::keyClick(box, Qt::Key_Delete);
-            else
-                QTest::keyClicks(box, typed);
+            type(box, action, typed);
             QTest::keyClick(box, Qt::Key_Return);
         }
         f.ToolButton9Click();
