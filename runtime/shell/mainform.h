@@ -191,6 +191,8 @@ public:
     bool resolvePending();
     // One more than the largest value of a table's column (1 for an empty table).
     qlonglong nextIdentity(const QString& table, const QString& column);
+    void renumberIdentity(DataSet& ds);
+    QHash<DataSet*, QVariant> generatedIdentity;   // 自动型 value given at 增加, per set
     void setWriteEnabled(bool on);
     bool writeEnabled = false;
     // The order a table is shown in when nobody asked for one: its default

@@ -179,6 +179,20 @@ qlonglong TMainForm::nextIdentity(const QString& table, const QString& column)
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 
+// The number given at 增加 is taken again when the record is written, under
+// the table's write lock, unless the user typed over it: another user may
+// have stored it meanwhile.
+void TMainForm::renumberIdentity(DataSet& ds)
+{
+    const auto it = generatedIdentity.constFind(&ds);
+    if (it == generatedIdentity.cend())
+        return;
+    const QVariant generated = *it;
+    generatedIdentity.erase(it);
+    if (ds.fieldCount() > 0 && ds.value(0) == generated)
+        ds.setValue(0, nextIdentity(ds.tableName(), ds.fieldName(0)));
+}
+
 void TMainForm::ToolButton6Click()
 {
     DataSet* ds = target();
@@ -189,8 +203,10 @@ void TMainForm::ToolButton6Click()
     const bool wasEmpty = ds->recordCount() == 0;
     ds->append();
     // A first column of type 自动型 numbers itself.
-    if (!defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0)
+    if (!defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
         ds->setValue(0, wasEmpty ? 1 : nextIdentity(ds->tableName(), ds->fieldName(0)));
+        generatedIdentity.insert(ds, ds->value(0));
+    }
     emit numberRequested(slot, ds, wasEmpty);
     if (slot != QLatin1String("Table1"))
         emit homologyRequested(slot, ds);
