@@ -14,6 +14,7 @@
 #include "common/dataset.h"
 #include "common/datasetmodel.h"
 #include "common/definitions.h"
+#include "runtime/rules/fieldrules.h"
 #include "runtime/shell/layoutsettings.h"
 
 class QAction;
@@ -198,6 +199,10 @@ public:
     // The order a table is shown in when nobody asked for one: its default
     // order, else its numbered field ascending.
     QString defaultOrderOf(const QString& table) const;
+
+    // ---- field rules ------------------------------------------------------------
+    rules::FieldRules fieldRules;
+    void connectRules();
 
 signals:
     // The master's current record changed (page view, detail tabs follow).

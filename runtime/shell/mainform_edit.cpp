@@ -133,6 +133,7 @@ void TMainForm::connectEditing()
     });
     for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
         connect(g, &QTableView::doubleClicked, this, [this, g](const QModelIndex& i) { gridDoubleClicked(g, i); });
+    connectRules();
 }
 
 void TMainForm::pageDoubleClicked(int field)
@@ -202,8 +203,8 @@ void TMainForm::ToolButton6Click()
     const FieldDefinition& defs = targetDefinitions();
     const bool wasEmpty = ds->recordCount() == 0;
     ds->append();
-    // A first column of type 自动型 numbers itself.
-    if (!defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
+    // A first column of type 自动型 numbers itself (not in the sub-detail).
+    if (slot != QLatin1String("Table3") && !defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
         ds->setValue(0, wasEmpty ? 1 : nextIdentity(ds->tableName(), ds->fieldName(0)));
         generatedIdentity.insert(ds, ds->value(0));
     }
@@ -328,8 +329,12 @@ void TMainForm::copyRecord()
     ToolButton6Click();
     if (ds->state() != DataSetState::Insert)
         return;
-    // The first column (usually the key or the number) is left to the append rules.
+    // The first column (usually the key or the number) and the numbered
+    // field are left to the append rules.
+    const int numbered = ds->fieldIndex(fieldRules.numbering.rule(ds).field);
     for (int i = 1; i < ds->fieldCount(); ++i) {
+        if (i == numbered)
+            continue;
         if (isBlobKind(ds->fieldKind(i)))
             ds->setValue(i, blobs.at(i));
         else
