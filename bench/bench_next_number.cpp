@@ -32,7 +32,7 @@ struct Fixture {
         conn.exec("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<" + QString::number(kRows) + ") "
                   "INSERT INTO 订单 SELECT 'DD' || substr('0000000000' || ((g * 7919) % " + QString::number(kRows) + " + 1), -10), "
                   "'客户' || (g % 97), g * 1.25 FROM s");
-        rules::ensureNumberIndex(conn, "订单", "订单号");
+        rules::ensureFieldIndex(conn, "订单", "订单号");
     }
 };
 

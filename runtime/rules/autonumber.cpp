@@ -157,20 +157,28 @@ bool valueTaken(Connection& c, const QString& table, const QString& field, const
         .isValid();
 }
 
-QString numberIndexName(const QString& table, const QString& field)
+QString fieldIndexName(const QString& table, const QString& field)
 {
     const QByteArray key = (table.toLower() + QLatin1Char('.') + field.toLower()).toUtf8();
-    return QStringLiteral("tess_num_") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(16));
+    return QStringLiteral("tess_ix_") + QString::fromLatin1(QCryptographicHash::hash(key, QCryptographicHash::Md5).toHex().left(16));
 }
 
-void ensureNumberIndex(Connection& c, const QString& table, const QString& field)
+void ensureFieldIndex(Connection& c, const QString& table, const QString& field)
 {
     if (c.kind() != EngineKind::SQLite && c.kind() != EngineKind::PostgreSQL)
         return;
     try {
         checkName(table);
         checkName(field);
-        c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + numberIndexName(table, field) + QStringLiteral(" ON ") + table
+        // Short texts, numbers and dates only: an index refuses long values.
+        bool indexable = false;
+        for (const ColumnInfo& col : c.columns(table))
+            if (col.name.compare(field, Qt::CaseInsensitive) == 0)
+                indexable = isTextKind(col.kind) ? col.kind != ftMemo && col.size > 0 && col.size <= 500
+                                                 : isNumericKind(col.kind) || isDateKind(col.kind);
+        if (!indexable)
+            return;
+        c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + fieldIndexName(table, field) + QStringLiteral(" ON ") + table
                + QLatin1Char('(') + field + QLatin1Char(')'));
     } catch (const Error&) {
         // Numbers stay right without it; the engine reads more to find them.
@@ -184,7 +192,7 @@ void Numbering::load(DataSet* ds, const QString& table, const IniFile& ini, bool
     s.detail = detail;
     s.rule = loadNumberRule(ini, table);
     if (s.rule.active() && ds->connection() && ds->fieldIndex(s.rule.field) >= 0)
-        ensureNumberIndex(*ds->connection(), table, s.rule.field);
+        ensureFieldIndex(*ds->connection(), table, s.rule.field);
     held.insert(ds, s);
 }
 

@@ -60,12 +60,13 @@ QString firstNumber(const NumberRule& rule, const QDate& today);
 std::optional<QString> greatestValue(Connection& c, const QString& table, const QString& field);
 bool tableIsEmpty(Connection& c, const QString& table);
 bool valueTaken(Connection& c, const QString& table, const QString& field, const QString& value);
-// An index on the numbered field, so that the greatest value is one step of
-// the engine; made once per table and field, named "tess_num_" + a hash.
-// Where the engine refuses (read-only file, no rights) the numbers are
-// still right, only slower.
-void ensureNumberIndex(Connection& c, const QString& table, const QString& field);
-QString numberIndexName(const QString& table, const QString& field);
+// An index on a rule's field (numbered or watched for duplicates), so that
+// the greatest value or a repeated one is one step of the engine; made once
+// per table and field, named "tess_ix_" + a hash, on short text, number and
+// date columns only. Where the engine refuses (read-only file, no rights)
+// the rules are still right, only slower.
+void ensureFieldIndex(Connection& c, const QString& table, const QString& field);
+QString fieldIndexName(const QString& table, const QString& field);
 
 // The numbering of the data sets of the table held.
 class Numbering {

@@ -1,10 +1,15 @@
 // The field rules on the main window's table slots: numbering on 增加 and
-// when a new record is written.
+// when a new record is written, the checks after a record is written, and
+// the rule settings of the "系统设置" menu.
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 
+#include "common/datamodule.h"
+#include "common/modal.h"
 #include "common/paths.h"
 #include "common/prompts.h"
+#include "runtime/rules/setorderform.h"
 #include "runtime/shell/mainform.h"
 
 namespace tess {
@@ -19,10 +24,14 @@ void TMainForm::connectRules()
     // Each slot's rules are read when its table opens.
     connect(this, &TMainForm::setOpened, this, [this](const QString& slot, DataSet* ds) {
         const IniFile ini = dataIni();
-        if (slot == QLatin1String("Table1"))
-            fieldRules.numbering.load(ds, ds == ADOQuery1 ? currentTable : ds->tableName(), ini, false);
-        else if (slot == QLatin1String("Table2") && ds == ADOTable2)
+        if (slot == QLatin1String("Table1")) {
+            const QString table = ds == ADOQuery1 ? currentTable : ds->tableName();
+            fieldRules.numbering.load(ds, table, ini, false);
+            fieldRules.duplicates.load(ds, table, ini);
+        } else if (slot == QLatin1String("Table2") && ds == ADOTable2) {
             fieldRules.numbering.load(ds, ds->tableName(), ini, true);
+            fieldRules.duplicates.load(ds, ds->tableName(), ini);
+        }
     });
 
     // 增加 numbers the master and the detail; the sub-detail gets no number.
@@ -36,6 +45,28 @@ void TMainForm::connectRules()
             // The record stays appended without a number.
             message(this, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
         }
+    });
+
+    // After a record is written, in order: the duplicate warning, then the
+    // rules that change other records.
+    fieldRules.afterWrite.add(rules::AfterWrite::DuplicateCheck, [this](const QString& slot, DataSet* ds) {
+        if (slot == QLatin1String("Table3") || ds == ADOQuery2)
+            return;
+        try {
+            fieldRules.duplicates.check(*ds, this);
+        } catch (const Error& e) {
+            // The record stays written.
+            message(this, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
+        }
+    });
+    connect(this, &TMainForm::recordWritten, this,
+            [this](const QString& slot, DataSet* ds) { fieldRules.afterWrite.run(slot, ds); });
+
+    QAction* order = item(QStringLiteral("设置排序字段"));
+    disconnect(order, &QAction::triggered, this, nullptr);
+    connect(order, &QAction::triggered, this, [this] {
+        rules::TSetOrderForm f(&db(), this);
+        runModal(f);
     });
 }
 

@@ -271,8 +271,8 @@ private slots:
         QVERIFY(!greatestValue(c, "订单", "订单号"));
         QVERIFY(tableIsEmpty(c, "订单"));
         c.exec("INSERT INTO 订单 VALUES (NULL,'甲'),('NO9','乙'),('NO10','丙'),('O''Brien','丁')");
-        ensureNumberIndex(c, "订单", "订单号");
-        ensureNumberIndex(c, "订单", "订单号");   // once is enough, twice does no harm
+        ensureFieldIndex(c, "订单", "订单号");
+        ensureFieldIndex(c, "订单", "订单号");   // once is enough, twice does no harm
         QCOMPARE(*greatestValue(c, "订单", "订单号"), QStringLiteral("O'Brien"));
         QVERIFY(valueTaken(c, "订单", "订单号", "O'Brien"));
         QVERIFY(!valueTaken(c, "订单", "订单号", "NO11"));
@@ -281,7 +281,7 @@ private slots:
             QString text;
             while (q.next())
                 text += q.value(3).toString();
-            QVERIFY2(text.contains(numberIndexName("订单", "订单号")), qPrintable(text));
+            QVERIFY2(text.contains(fieldIndexName("订单", "订单号")), qPrintable(text));
         }
         QVERIFY_THROWS_EXCEPTION(Error, greatestValue(c, "订单", "订单号;DROP TABLE 订单"));
     }
