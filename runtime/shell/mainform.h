@@ -203,6 +203,8 @@ public:
     // ---- field rules ------------------------------------------------------------
     rules::FieldRules fieldRules;
     void connectRules();
+    // The start-up check: "今日提醒" with the records due from today on.
+    void showReminders();
 
 signals:
     // The master's current record changed (page view, detail tabs follow).

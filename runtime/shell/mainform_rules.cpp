@@ -1,6 +1,6 @@
 // The field rules on the main window's table slots: numbering on 增加 and
-// when a new record is written, the checks after a record is written, and
-// the rule settings of the "系统设置" menu.
+// when a new record is written, the checks after a record is written, the
+// reminders at start-up, and the rule settings of the "系统设置" menu.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -9,6 +9,9 @@
 #include "common/modal.h"
 #include "common/paths.h"
 #include "common/prompts.h"
+#include "runtime/rules/clock.h"
+#include "runtime/rules/reminderforms.h"
+#include "runtime/rules/reminders.h"
 #include "runtime/rules/setorderform.h"
 #include "runtime/shell/mainform.h"
 
@@ -68,6 +71,24 @@ void TMainForm::connectRules()
         rules::TSetOrderForm f(&db(), this);
         runModal(f);
     });
+    QAction* remind = item(QStringLiteral("设置系统提醒"));
+    disconnect(remind, &QAction::triggered, this, nullptr);
+    connect(remind, &QAction::triggered, this, [this] {
+        rules::TSetRemindForm f(&db(), this);
+        runModal(f);
+    });
+}
+
+void TMainForm::showReminders()
+{
+    QStringList errors;
+    const QStringList lines = rules::reminderLines(db(), dataIni(), rules::currentDate(), &errors);
+    for (const QString& e : errors)
+        message(this, e, QApplication::applicationName(), Buttons::Ok, Icon::Error);
+    if (lines.isEmpty())
+        return;
+    rules::TRemindForm f(lines, this);
+    runModal(f);
 }
 
 } // namespace tess

@@ -4,7 +4,11 @@
 #include <QLineEdit>
 #include <QTableView>
 
+#include <QPlainTextEdit>
+
+#include "common/modal.h"
 #include "runtime/rules/clock.h"
+#include "runtime/rules/reminderforms.h"
 #include "runtime/shell/mainform.h"
 #include "runtime/shell/pageview.h"
 #include "shellfixture.h"
@@ -201,6 +205,44 @@ private slots:
             f.ToolButton9Click();
         }
         QCOMPARE(r.p->texts(), QStringList{"'客户' 字段值重复!  "});
+    }
+
+    // At start-up the due records show in "今日提醒"; with none due no
+    // window opens.
+    void remindersAtStart_data() { addEngineRows(); }
+    void remindersAtStart()
+    {
+        QFETCH(QString, engine);
+        ShellWorld w(engine);
+        Connection& c = w.db.conn();
+        c.exec("Create Table 合同(合同名称 Varchar(20),客户 Varchar(20),到期日 DateTime)");
+        c.exec("INSERT INTO 合同 VALUES ('维护','O''Brien','2005-03-17'),('租赁','北方','2005-03-24'),('旧','南方','2005-03-01')");
+        IniFile ini = dataIni();
+        ini.writeString("Awoke", "合同", "到期日");
+        ini.writeString("合同Awoke", "Day", "7");
+        ini.writeString("合同Awoke", "Caption", "合同名称");
+        ini.writeString("合同Awoke", "Memo", "客户");
+        ClockGuard clock(QDate(2005, 3, 17));
+        QStringList shown;
+        setModalRunner([&](QDialog& d) {
+            if (auto* r = qobject_cast<rules::TRemindForm*>(&d)) {
+                shown << d.windowTitle() << r->Memo1->toPlainText();
+                shot(&d, "remind-at-start");
+            }
+            return int(QDialog::Accepted);
+        });
+        {
+            Runtime r;
+            QCOMPARE(shown, (QStringList{"今日提醒", " 还有0天  维护  O'Brien\n 还有7天  租赁  北方"}));
+            QVERIFY(r.p->calls.isEmpty());
+        }
+        shown.clear();
+        clock.day = QDate(2005, 3, 25);
+        {
+            Runtime r;
+            QVERIFY(shown.isEmpty());
+        }
+        setModalRunner({});
     }
 
     // The rules after a write run in one order: the duplicate warning first.
