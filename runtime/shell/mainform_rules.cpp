@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTimer>
 
 #include "common/datamodule.h"
 #include "common/modal.h"
@@ -87,8 +88,12 @@ void TMainForm::showReminders()
         message(this, e, QApplication::applicationName(), Buttons::Ok, Icon::Error);
     if (lines.isEmpty())
         return;
-    rules::TRemindForm f(lines, this);
-    runModal(f);
+    // The window opens over the main window once that is on screen (the
+    // start-up sequence runs while the logon window is still up).
+    QTimer::singleShot(0, this, [this, lines] {
+        rules::TRemindForm f(lines, this);
+        runModal(f);
+    });
 }
 
 } // namespace tess
