@@ -170,6 +170,14 @@ void ensureFieldIndex(Connection& c, const QString& table, const QString& field)
     try {
         checkName(table);
         checkName(field);
+        // Asking the catalog first keeps a table that has its index from
+        // being locked by CREATE INDEX at every open.
+        const QString name = fieldIndexName(table, field);
+        const QString known = c.kind() == EngineKind::SQLite
+                                  ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?")
+                                  : QStringLiteral("SELECT 1 FROM pg_class WHERE relname=?");
+        if (c.scalar(known, {name}).isValid())
+            return;
         // Short texts, numbers and dates only: an index refuses long values.
         bool indexable = false;
         for (const ColumnInfo& col : c.columns(table))
@@ -178,7 +186,7 @@ void ensureFieldIndex(Connection& c, const QString& table, const QString& field)
                                                  : isNumericKind(col.kind) || isDateKind(col.kind);
         if (!indexable)
             return;
-        c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + fieldIndexName(table, field) + QStringLiteral(" ON ") + table
+        c.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS ") + name + QStringLiteral(" ON ") + table
                + QLatin1Char('(') + field + QLatin1Char(')'));
     } catch (const Error&) {
         // Numbers stay right without it; the engine reads more to find them.

@@ -8,6 +8,7 @@
 #include "common/paths.h"
 #include "runtime/rules/autonumber.h"
 #include "runtime/rules/clock.h"
+#include "support/rulesclock.h"
 #include "support/scriptedprompts.h"
 #include "support/testdb.h"
 
@@ -16,16 +17,6 @@ using namespace tess::rules;
 using namespace tess::test;
 
 namespace {
-
-// Sets the rules' clock for one test.
-struct ClockGuard {
-    QDate day;
-    explicit ClockGuard(QDate d) : day(d)
-    {
-        setClock([this] { return QDateTime(day, QTime(9, 30)); });
-    }
-    ~ClockGuard() { setClock({}); }
-};
 
 void makeOrders(Connection& c)
 {

@@ -12,20 +12,12 @@
 #include "runtime/shell/mainform.h"
 #include "runtime/shell/pageview.h"
 #include "shellfixture.h"
+#include "support/rulesclock.h"
 
 using namespace tess;
 using namespace tess::test;
 
 namespace {
-
-struct ClockGuard {
-    QDate day;
-    explicit ClockGuard(QDate d) : day(d)
-    {
-        rules::setClock([this] { return QDateTime(day, QTime(10, 0)); });
-    }
-    ~ClockGuard() { rules::setClock({}); }
-};
 
 void defRows(Connection& c, const QString& table, const QList<QStringList>& rows)
 {
@@ -61,6 +53,14 @@ void makeSales(ShellWorld& w)
     ini.writeString("Form", "DBSysName", "销售");
 }
 
+// The sales world on 17 March 2005.
+struct Sales {
+    ShellWorld w;
+    ClockGuard clock{QDate(2005, 3, 17)};
+    explicit Sales(const QString& engine) : w(engine) { makeSales(w); }
+    Connection& conn() { return w.db.conn(); }
+};
+
 struct Runtime {
     PromptGuard p;
     TMainForm f;
@@ -69,6 +69,13 @@ struct Runtime {
         f.show();
         f.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&f));
+    }
+    // Opens a table with the master slot active and forgets the prompts so far.
+    void open(const QString& table, int relation)
+    {
+        QVERIFY(f.openTable(table, relation));
+        p->clear();
+        f.activeSlot = "Table1";
     }
     // Types into the master's page-view box of a field, as a user does.
     void type(const QString& field, const QString& text)
@@ -96,19 +103,15 @@ private slots:
     void numbersPerSlot()
     {
         QFETCH(QString, engine);
-        ShellWorld w(engine);
-        makeSales(w);
-        ClockGuard clock(QDate(2005, 3, 17));
+        Sales s(engine);
         Runtime r;
         TMainForm& f = r.f;
-        QVERIFY(f.openTable("单据", 1));
-        r.p->clear();
-        f.activeSlot = "Table1";
+        r.open("单据", 1);
         f.ToolButton6Click();
         QCOMPARE(f.master()->text("单号"), QStringLiteral("DD20050317000042"));
         r.type("客户", "乙");
         f.ToolButton9Click();
-        QCOMPARE(w.db.conn().scalar("SELECT 客户 FROM 单据 WHERE 单号='DD20050317000042'").toString(), QStringLiteral("乙"));
+        QCOMPARE(s.conn().scalar("SELECT 客户 FROM 单据 WHERE 单号='DD20050317000042'").toString(), QStringLiteral("乙"));
 
         // The detail numbers from its whole table, though this master shows no row yet.
         f.activeSlot = "Table2";
@@ -126,15 +129,15 @@ private slots:
         QVERIFY(f.ADOTable3->isNull(f.ADOTable3->field("序号")));
         f.ADOTable3->cancel();
 
-        clock.day = QDate(2005, 3, 18);
+        s.clock.day = QDate(2005, 3, 18);
         f.activeSlot = "Table1";
         f.ToolButton6Click();
         QCOMPARE(f.master()->text("单号"), QStringLiteral("DD20050318000001"));
         // Another user takes that number before this record is written.
-        w.db.conn().exec("INSERT INTO 单据 VALUES ('DD20050318000001','别人',0)");
+        s.conn().exec("INSERT INTO 单据 VALUES ('DD20050318000001','别人',0)");
         r.type("客户", "丙");
         f.ToolButton9Click();
-        QCOMPARE(w.db.conn().scalar("SELECT 单号 FROM 单据 WHERE 客户='丙'").toString(), QStringLiteral("DD20050318000002"));
+        QCOMPARE(s.conn().scalar("SELECT 单号 FROM 单据 WHERE 客户='丙'").toString(), QStringLiteral("DD20050318000002"));
         QCOMPARE(f.StatusPanel3->text(), QStringLiteral("编号DD20050318000001已被其他用户使用，本记录的编号为DD20050318000002"));
         // 插入 numbers nothing.
         f.ToolButton7Click();
@@ -149,16 +152,12 @@ private slots:
     void firstNumbers()
     {
         QFETCH(QString, engine);
-        ShellWorld w(engine);
-        makeSales(w);
-        w.db.conn().exec("DELETE FROM 单据");
-        w.db.conn().exec("DELETE FROM 单据行");
-        ClockGuard clock(QDate(2005, 3, 17));
+        Sales s(engine);
+        s.conn().exec("DELETE FROM 单据");
+        s.conn().exec("DELETE FROM 单据行");
         Runtime r;
         TMainForm& f = r.f;
-        QVERIFY(f.openTable("单据", 1));
-        r.p->clear();
-        f.activeSlot = "Table1";
+        r.open("单据", 1);
         f.ToolButton6Click();
         QCOMPARE(f.master()->text("单号"), QStringLiteral("20050317000001"));
         QCOMPARE(r.p->texts(), QStringList{"必须设置好第一个自动编号的初始值!  "});
@@ -177,15 +176,11 @@ private slots:
     void duplicateWarning()
     {
         QFETCH(QString, engine);
-        ShellWorld w(engine);
-        makeSales(w);
-        w.db.conn().exec("INSERT INTO 单据 VALUES ('DD20050317000001','O''Brien',2)");
-        ClockGuard clock(QDate(2005, 3, 17));
+        Sales s(engine);
+        s.conn().exec("INSERT INTO 单据 VALUES ('DD20050317000001','O''Brien',2)");
         Runtime r;
         TMainForm& f = r.f;
-        QVERIFY(f.openTable("单据", 0));
-        r.p->clear();
-        f.activeSlot = "Table1";
+        r.open("单据", 0);
         f.ToolButton6Click();
         r.type("客户", "张三");
         f.ToolButton9Click();
@@ -195,7 +190,7 @@ private slots:
         f.ToolButton9Click();
         QCOMPARE(r.p->texts(), QStringList{"'客户' 字段值重复!  "});
         QCOMPARE(r.p->lastCaption(), QStringLiteral("提示信息   "));
-        QCOMPARE(w.db.conn().scalar("SELECT COUNT(*) FROM 单据 WHERE 客户='O''Brien'").toInt(), 2);
+        QCOMPARE(s.conn().scalar("SELECT COUNT(*) FROM 单据 WHERE 客户='O''Brien'").toInt(), 2);
         // An empty watched value is checked like any other.
         r.p->clear();
         for (int i = 0; i < 2; ++i) {
@@ -263,9 +258,8 @@ private slots:
     void defaultOrder()
     {
         QFETCH(QString, engine);
-        ShellWorld w(engine);
-        makeSales(w);
-        Connection& c = w.db.conn();
+        Sales s(engine);
+        Connection& c = s.conn();
         c.exec("INSERT INTO 批次 VALUES (3,'笔','C'),(1,'纸','B'),(2,'墨','A')");
         c.exec("INSERT INTO 单据 VALUES ('DD20050317000001','丙',3),('DD20050317000002','乙',2)");
         IniFile ini = dataIni();
