@@ -193,6 +193,16 @@ void ensureFieldIndex(Connection& c, const QString& table, const QString& field)
     }
 }
 
+void Numbering::attach(DataSet* ds)
+{
+    ds->onNewRecord([this](DataSet& d) {
+        const auto it = held.find(&d);
+        if (it != held.end())
+            it->generated.reset();
+    });
+    ds->onLockedInsert([this](DataSet& d) { confirm(d); });
+}
+
 void Numbering::load(DataSet* ds, const QString& table, const IniFile& ini, bool detail)
 {
     Slot s;

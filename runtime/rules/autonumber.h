@@ -75,6 +75,9 @@ public:
     // one it showed.
     std::function<void(const QString&)> notice;
 
+    // Hooks the set: a new record forgets the number given to the one before
+    // (an 增加 that was cancelled), and an insert confirms its number (below).
+    void attach(DataSet* ds);
     // Reads the rule of the table a set shows; a detail table shows its own
     // first-number message.
     void load(DataSet* ds, const QString& table, const IniFile& ini, bool detail);

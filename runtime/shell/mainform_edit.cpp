@@ -205,7 +205,8 @@ void TMainForm::ToolButton6Click()
     ds->append();
     // A first column of type 自动型 numbers itself (not in the sub-detail).
     if (slot != QLatin1String("Table3") && !defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
-        ds->setValue(0, wasEmpty ? 1 : nextIdentity(ds->tableName(), ds->fieldName(0)));
+        // The table decides, not the rows shown: a detail shows one master's rows.
+        ds->setValue(0, nextIdentity(ds->tableName(), ds->fieldName(0)));
         generatedIdentity.insert(ds, ds->value(0));
     }
     emit numberRequested(slot, ds, wasEmpty);

@@ -23,7 +23,10 @@ void TMainForm::connectRules()
     rules::Numbering& numbering = fieldRules.numbering;
     numbering.notice = [this](const QString& text) { StatusPanel3->setText(text); };
     for (DataSet* ds : {ADOTable1, ADOQuery1, ADOTable2})
-        ds->onLockedInsert([&numbering](DataSet& d) { numbering.confirm(d); });
+        numbering.attach(ds);
+    // Likewise the 自动型 value of an 增加 that was cancelled.
+    for (DataSet* ds : {ADOTable1, ADOTable2, ADOTable3})
+        ds->onNewRecord([this](DataSet& d) { generatedIdentity.remove(&d); });
 
     // Each slot's rules are read when its table opens.
     connect(this, &TMainForm::setOpened, this, [this](const QString& slot, DataSet* ds) {

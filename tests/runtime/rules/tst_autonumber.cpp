@@ -29,7 +29,7 @@ void addRecords(Connection& c, const QString& iniPath, int count, const QString&
     DataSet ds(&c);
     ds.setTableName("订单");
     Numbering numbering;
-    ds.onLockedInsert([&](DataSet& d) { numbering.confirm(d); });
+    numbering.attach(&ds);
     ds.open();
     numbering.load(&ds, "订单", IniFile(iniPath), false);
     for (int i = 0; i < count; ++i) {
@@ -176,7 +176,7 @@ private slots:
         DataSet ds(&c);
         ds.setTableName("订单");
         Numbering numbering;
-        ds.onLockedInsert([&](DataSet& d) { numbering.confirm(d); });
+        numbering.attach(&ds);
         ds.open();
         numbering.load(&ds, "订单", ini, false);
         ds.append();
@@ -294,7 +294,7 @@ private slots:
         Numbering numbering;
         QStringList notices;
         numbering.notice = [&](const QString& t) { notices << t; };
-        ds.onLockedInsert([&](DataSet& d) { numbering.confirm(d); });
+        numbering.attach(&ds);
         ds.open();
         numbering.load(&ds, "订单", ini, false);
         ds.append();
@@ -309,6 +309,17 @@ private slots:
         ds.setText("订单号", "NO0044");   // typed: the duplicate warning reports it
         ds.post();
         QCOMPARE(c.scalar("SELECT COUNT(*) FROM 订单 WHERE 订单号='NO0044'").toInt(), 2);
+        QCOMPARE(notices.size(), 1);
+        // A number given by an 增加 that was cancelled is not this record's.
+        ds.append();
+        numbering.number(ds, nullptr);
+        QCOMPARE(ds.text("订单号"), QStringLiteral("NO0045"));
+        ds.cancel();
+        c.exec("INSERT INTO 订单 VALUES ('NO0045','别人')");
+        ds.insert();
+        ds.setText("订单号", "NO0045");
+        ds.post();
+        QCOMPARE(c.scalar("SELECT COUNT(*) FROM 订单 WHERE 订单号='NO0045'").toInt(), 2);
         QCOMPARE(notices.size(), 1);
     }
 

@@ -146,6 +146,30 @@ private slots:
         QVERIFY(r.p->calls.isEmpty());
     }
 
+    // A 自动型 value or a number given by an 增加 that was cancelled does
+    // not follow the next record: what the user types there is kept.
+    void cancelledAddLeavesNothing_data() { addEngineRows(); }
+    void cancelledAddLeavesNothing()
+    {
+        QFETCH(QString, engine);
+        Sales s(engine);
+        s.conn().exec("Create Table 日志(序号 Integer,内容 Varchar(20))");
+        defRows(s.conn(), "日志", {{"序号", "自动型"}, {"内容", "字符型"}});
+        dataIni().writeString("销售Table", "日志", "日志");
+        Runtime r;
+        TMainForm& f = r.f;
+        r.open("日志", 0);
+        f.ToolButton6Click();
+        QCOMPARE(f.master()->text("序号"), QStringLiteral("1"));
+        f.master()->cancel();
+        s.conn().exec("INSERT INTO 日志 VALUES (1,'别人')");
+        f.ToolButton7Click();
+        r.type("序号", "1");
+        r.type("内容", "补记");
+        f.ToolButton9Click();
+        QCOMPARE(s.conn().scalar("SELECT 序号 FROM 日志 WHERE 内容='补记'").toInt(), 1);
+    }
+
     // The first record of empty tables: the master gets a first number and
     // its message, the detail only its message.
     void firstNumbers_data() { addEngineRows(); }
