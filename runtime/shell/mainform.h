@@ -149,6 +149,8 @@ public:
     bool enterEntry();
     bool enterQuery();
     void applySubsystemMenus();
+    // Whether the logged-on user's rights allow the menu item (or menu).
+    bool allowed(const QString& caption) const;
     void arrange();
     void reflowPage();
     void buildCategoryTree();
@@ -195,6 +197,15 @@ public:
     void renumberIdentity(DataSet& ds);
     QHash<DataSet*, QVariant> generatedIdentity;   // 自动型 value given at 增加, per set
     void setWriteEnabled(bool on);
+    // Edit state for a command on the record (修改, pictures, files).
+    void editRecord(DataSet* ds);
+    // A grid cell was clicked or a key pressed in it: the slot becomes
+    // active, a picture column becomes the picture target, a 结果型 column
+    // asks for its formula.
+    void gridCellEntered(QTableView* grid, int column);
+    // The picture column "图片" loads into, in the target slot.
+    QString targetPictureField() const;
+    QHash<QString, QString> focusedPicture;   // slot -> last focused picture column
     bool writeEnabled = false;
     // The order a table is shown in when nobody asked for one: its default
     // order, else its numbered field ascending.
