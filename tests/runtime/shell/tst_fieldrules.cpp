@@ -146,6 +146,25 @@ private slots:
         QVERIFY(r.p->calls.isEmpty());
     }
 
+    // An enterable SQL-defined table numbers its records by its own rule.
+    void sqlDefinedTable_data() { addEngineRows(); }
+    void sqlDefinedTable()
+    {
+        QFETCH(QString, engine);
+        Sales s(engine);
+        dataIni().writeString("销售Table", "单据", "False");
+        Runtime r;
+        TMainForm& f = r.f;
+        r.open("单据", 0);
+        QCOMPARE(f.master(), f.ADOQuery1);
+        f.ToolButton6Click();
+        QCOMPARE(f.master()->text("单号"), QStringLiteral("DD20050317000042"));
+        s.conn().exec("INSERT INTO 单据 VALUES ('DD20050317000042','别人',0)");
+        f.master()->setText("客户", "丁");
+        f.ToolButton9Click();
+        QCOMPARE(s.conn().scalar("SELECT 单号 FROM 单据 WHERE 客户='丁'").toString(), QStringLiteral("DD20050317000043"));
+    }
+
     // A 自动型 value or a number given by an 增加 that was cancelled does
     // not follow the next record: what the user types there is kept.
     void cancelledAddLeavesNothing_data() { addEngineRows(); }
