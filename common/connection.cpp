@@ -599,6 +599,46 @@ QSqlQuery Connection::select(const QString& text, const QVariantList& binds)
     return q;
 }
 
+void Connection::withWriteLock(const QString& table, const std::function<void()>& fn)
+{
+    if (!connected())
+        throw EngineError(QStringLiteral("数据库没有连接"));
+    if (lockDepth > 0) {
+        if (d.kind == EngineKind::PostgreSQL)
+            execTranslated(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {table.toLower()});
+        ++lockDepth;
+        try {
+            fn();
+        } catch (...) {
+            --lockDepth;
+            throw;
+        }
+        --lockDepth;
+        return;
+    }
+    QSqlQuery q(database());
+    const QString begin = d.kind == EngineKind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
+    if (d.kind == EngineKind::ODBC ? !database().transaction() : !q.exec(begin))
+        fail(d.kind == EngineKind::ODBC ? database().lastError() : q.lastError(), begin);
+    lockDepth = 1;
+    try {
+        if (d.kind == EngineKind::PostgreSQL)
+            execTranslated(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {table.toLower()});
+        fn();
+        const bool ok = d.kind == EngineKind::ODBC ? database().commit() : q.exec(QStringLiteral("COMMIT"));
+        if (!ok)
+            fail(d.kind == EngineKind::ODBC ? database().lastError() : q.lastError(), QStringLiteral("COMMIT"));
+        lockDepth = 0;
+    } catch (...) {
+        lockDepth = 0;
+        if (d.kind == EngineKind::ODBC)
+            database().rollback();
+        else
+            q.exec(QStringLiteral("ROLLBACK"));
+        throw;
+    }
+}
+
 QVariant Connection::scalar(const QString& text, const QVariantList& binds)
 {
     QSqlQuery q = select(text, binds);

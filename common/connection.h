@@ -9,6 +9,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QVariant>
+#include <functional>
 #include <memory>
 
 #include "common/errors.h"
@@ -107,6 +108,14 @@ public:
     QString rowIdLiteral(qint64 id) const;
     QString rowIdList(const QList<qint64>& ids) const;   // "col IN (...)"-ready condition on rowId
 
+    // Runs fn in a transaction that holds the engine's write lock for a
+    // table, so that what fn reads of the table stays true until fn's own
+    // writes are committed (the next free number, say): SQLite's database
+    // write lock (BEGIN IMMEDIATE), on PostgreSQL a transaction-level
+    // advisory lock keyed on the table's name. A call inside another joins
+    // the open transaction. Rolls back and rethrows when fn throws.
+    void withWriteLock(const QString& table, const std::function<void()>& fn);
+
 private:
     void openSqlite(const QString& file, bool create, bool readOnly);
     void openPostgres(const QString& host, int port);
@@ -122,6 +131,7 @@ private:
     Dialect d;
     ConnectionParams p;
     QString name;
+    int lockDepth = 0;
 };
 
 // The pieces of "SELECT <cols> INTO <target> <from ...>"; false for any

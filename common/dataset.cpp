@@ -1117,38 +1117,51 @@ void DataSet::post()
     updateRecord();
     runHooks(beforePostHooks);
     const bool inserting = st == DataSetState::Insert;
-    const QVector<QVariant>& vals = inserting ? pending.v : buffer;
     QStringList cols, marks;
     QVariantList binds;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (!changed.at(i) || isLazy(vals.at(i)))
-            continue;
-        cols << fields.at(i).name;
-        marks << QStringLiteral("?");
-        binds << conn->toEngine(vals.at(i), fields.at(i).kind);
-    }
+    auto collect = [&] {
+        const QVector<QVariant>& vals = inserting ? pending.v : buffer;
+        cols.clear();
+        marks.clear();
+        binds.clear();
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!changed.at(i) || isLazy(vals.at(i)))
+                continue;
+            cols << fields.at(i).name;
+            marks << QStringLiteral("?");
+            binds << conn->toEngine(vals.at(i), fields.at(i).kind);
+        }
+    };
     const bool pg = conn->kind() == EngineKind::PostgreSQL;
     if (inserting) {
         // Positions are fixed from now on, so the new record stays where it was added.
         materialize();
-        QString text = QStringLiteral("INSERT INTO ") + table;
-        if (cols.isEmpty())
-            text += QStringLiteral(" DEFAULT VALUES");
-        else
-            text += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                    + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-        if (pg)
-            text += QStringLiteral(" RETURNING ctid");
-        QSqlQuery q = conn->select(text, binds);
         Row r;
-        r.id = pg ? (q.next() ? conn->packRowId(q.value(0)) : 0) : q.lastInsertId().toLongLong();
+        auto write = [&] {
+            runHooks(lockedInsertHooks);
+            collect();
+            QString text = QStringLiteral("INSERT INTO ") + table;
+            if (cols.isEmpty())
+                text += QStringLiteral(" DEFAULT VALUES");
+            else
+                text += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                        + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+            if (pg)
+                text += QStringLiteral(" RETURNING ctid");
+            QSqlQuery q = conn->select(text, binds);
+            r.id = pg ? (q.next() ? conn->packRowId(q.value(0)) : 0) : q.lastInsertId().toLongLong();
+        };
+        if (lockedInsertHooks.empty())
+            write();
+        else
+            conn->withWriteLock(table, write);
         refetchRow(r);
         const int at = std::clamp(pendingAt, 0, int(rows.size()));
         rows.insert(at, r);
         cur = at;
         pendingAt = -1;
         lastInsertPosted = true;
-    } else if (!cols.isEmpty()) {
+    } else if (collect(), !cols.isEmpty()) {
         materialize();
         Row& r = rows[cur];
         QStringList sets;

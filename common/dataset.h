@@ -168,6 +168,11 @@ public:
     void onBeforeScroll(Hook h) { beforeScrollHooks.push_back(std::move(h)); }
     // Runs when a new record starts, before AfterInsert: set initial values here.
     void onNewRecord(Hook h) { newRecordHooks.push_back(std::move(h)); }
+    // Runs when an inserted record is written, inside the transaction that
+    // holds the table's write lock (Connection::withWriteLock), just before
+    // the INSERT: what a hook reads of the table (the next free number) stays
+    // true until the record is stored. Hooks may set values of the record.
+    void onLockedInsert(Hook h) { lockedInsertHooks.push_back(std::move(h)); }
 
 signals:
     void afterOpen();
@@ -266,7 +271,7 @@ private:
 
     QHash<QObject*, std::function<void()>> editors;
     std::vector<Hook> beforePostHooks, beforeInsertHooks, beforeEditHooks, beforeDeleteHooks,
-        beforeScrollHooks, newRecordHooks;
+        beforeScrollHooks, newRecordHooks, lockedInsertHooks;
 };
 
 } // namespace tess

@@ -49,6 +49,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     ADOQuery21 = make("ADOQuery21");
     TempADOTable = make("TempADOTable");
     TempADOQuery = make("TempADOQuery");
+    for (DataSet* ds : {ADOTable1, ADOTable2, ADOTable3})
+        ds->onLockedInsert([this](DataSet& d) { renumberIdentity(d); });
     ADOQuery1->setReadOnly(true);
     ADOQuery2->setReadOnly(true);
     ADOQuery3->setReadOnly(true);

@@ -14,6 +14,7 @@
 #include "common/dataset.h"
 #include "common/datasetmodel.h"
 #include "common/definitions.h"
+#include "runtime/rules/fieldrules.h"
 #include "runtime/shell/layoutsettings.h"
 
 class QAction;
@@ -193,6 +194,8 @@ public:
     bool resolvePending();
     // One more than the largest value of a table's column (1 for an empty table).
     qlonglong nextIdentity(const QString& table, const QString& column);
+    void renumberIdentity(DataSet& ds);
+    QHash<DataSet*, QVariant> generatedIdentity;   // 自动型 value given at 增加, per set
     void setWriteEnabled(bool on);
     // Edit state for a command on the record (修改, pictures, files).
     void editRecord(DataSet* ds);
@@ -207,6 +210,12 @@ public:
     // The order a table is shown in when nobody asked for one: its default
     // order, else its numbered field ascending.
     QString defaultOrderOf(const QString& table) const;
+
+    // ---- field rules ------------------------------------------------------------
+    rules::FieldRules fieldRules;
+    void connectRules();
+    // The start-up check: "今日提醒" with the records due from today on.
+    void showReminders();
 
 signals:
     // The master's current record changed (page view, detail tabs follow).

@@ -141,6 +141,7 @@ void TMainForm::connectEditing()
         connect(g, &QTableView::clicked, this, [this, g](const QModelIndex& i) { gridCellEntered(g, i.column()); });
         g->installEventFilter(this);
     }
+    connectRules();
 }
 
 void TMainForm::gridCellEntered(QTableView* grid, int column)
@@ -214,6 +215,20 @@ qlonglong TMainForm::nextIdentity(const QString& table, const QString& column)
     return v.isNull() ? 1 : v.toLongLong() + 1;
 }
 
+// The number given at 增加 is taken again when the record is written, under
+// the table's write lock, unless the user typed over it: another user may
+// have stored it meanwhile.
+void TMainForm::renumberIdentity(DataSet& ds)
+{
+    const auto it = generatedIdentity.constFind(&ds);
+    if (it == generatedIdentity.cend())
+        return;
+    const QVariant generated = *it;
+    generatedIdentity.erase(it);
+    if (ds.fieldCount() > 0 && ds.value(0) == generated)
+        ds.setValue(0, nextIdentity(ds.tableName(), ds.fieldName(0)));
+}
+
 void TMainForm::ToolButton6Click()
 {
     DataSet* ds = target();
@@ -223,9 +238,12 @@ void TMainForm::ToolButton6Click()
     const FieldDefinition& defs = targetDefinitions();
     const bool wasEmpty = ds->recordCount() == 0;
     ds->append();
-    // A first column of type 自动型 numbers itself.
-    if (!defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0)
-        ds->setValue(0, wasEmpty ? 1 : nextIdentity(ds->tableName(), ds->fieldName(0)));
+    // A first column of type 自动型 numbers itself (not in the sub-detail).
+    if (slot != QLatin1String("Table3") && !defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
+        // The table decides, not the rows shown: a detail shows one master's rows.
+        ds->setValue(0, nextIdentity(ds->tableName(), ds->fieldName(0)));
+        generatedIdentity.insert(ds, ds->value(0));
+    }
     emit numberRequested(slot, ds, wasEmpty);
     if (slot != QLatin1String("Table1"))
         emit homologyRequested(slot, ds);
@@ -360,8 +378,12 @@ void TMainForm::copyRecord()
     ToolButton6Click();
     if (ds->state() != DataSetState::Insert)
         return;
-    // The first column (usually the key or the number) is left to the append rules.
+    // The first column (usually the key or the number) and the numbered
+    // field are left to the append rules.
+    const int numbered = ds->fieldIndex(fieldRules.numbering.rule(ds).field);
     for (int i = 1; i < ds->fieldCount(); ++i) {
+        if (i == numbered)
+            continue;
         if (isBlobKind(ds->fieldKind(i)))
             ds->setValue(i, blobs.at(i));
         else

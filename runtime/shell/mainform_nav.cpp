@@ -97,6 +97,7 @@ void TMainForm::startUp()
         connect(a, &QAction::triggered, this, [this, sys] { chooseSystem(sys); });
     }
     menu(QStringLiteral("特殊处理"))->menuAction()->setVisible(true);
+    showReminders();
     buildTableMenu(currentSystem);
 }
 

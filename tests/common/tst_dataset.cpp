@@ -1,6 +1,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <mutex>
+#include <thread>
 
 #include "common/dataset.h"
 #include "common/datasetmodel.h"
@@ -421,6 +423,73 @@ private slots:
         QCOMPARE(model.rowCount(), 5);
         ds.cancel();
         QCOMPARE(model.rowCount(), 4);
+    }
+
+    // Four users add records at once, each taking "largest + 1" in the
+    // write-locked moment of the insert: no number is given twice.
+    void lockedInsertNumbersStayUnique_data() { addEngineRows(); }
+    void lockedInsertNumbersStayUnique()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        db.conn().exec("Create Table 编号表(编号 Integer,名称 Varchar(20))");
+        const ConnectionParams params = db.params();
+        QStringList errors;
+        std::mutex m;
+        std::vector<std::thread> users;
+        for (int u = 0; u < 4; ++u)
+            users.emplace_back([&, u] {
+                try {
+                    Connection c;
+                    c.open(params);
+                    DataSet ds(&c);
+                    ds.setTableName("编号表");
+                    ds.onLockedInsert([](DataSet& d) {
+                        const QVariant v = d.connection()->scalar("SELECT MAX(编号) FROM 编号表");
+                        d.setValue("编号", v.isNull() ? 1 : v.toLongLong() + 1);
+                    });
+                    ds.open();
+                    for (int i = 0; i < 100; ++i) {
+                        ds.append();
+                        ds.setValue("名称", QStringLiteral("用户%1").arg(u));
+                        ds.post();
+                    }
+                } catch (const std::exception& e) {
+                    std::lock_guard g(m);
+                    errors << QString::fromUtf8(e.what());
+                }
+            });
+        for (auto& t : users)
+            t.join();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors.join('\n')));
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 编号表").toInt(), 400);
+        QCOMPARE(db.conn().scalar("SELECT COUNT(DISTINCT 编号) FROM 编号表").toInt(), 400);
+        QCOMPARE(db.conn().scalar("SELECT MAX(编号) FROM 编号表").toInt(), 400);
+    }
+
+    // A hook that throws leaves nothing written and the record in insert state.
+    void lockedInsertRollsBack_data() { addEngineRows(); }
+    void lockedInsertRollsBack()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        makeOrders(db.conn());
+        DataSet ds(&db.conn());
+        ds.setTableName("订单");
+        ds.onLockedInsert([](DataSet& d) {
+            d.setValue("金额", 5);
+            if (d.value("订单号").toString() == "坏")
+                throw Error("拒绝");
+        });
+        ds.open();
+        ds.append();
+        ds.setValue("订单号", "坏");
+        QVERIFY_THROWS_EXCEPTION(Error, ds.post());
+        QCOMPARE(ds.state(), DataSetState::Insert);
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 订单").toInt(), 4);
+        ds.setValue("订单号", "DD009");
+        ds.post();
+        QCOMPARE(db.conn().scalar("SELECT 金额 FROM 订单 WHERE 订单号='DD009'").toInt(), 5);
     }
 };
 

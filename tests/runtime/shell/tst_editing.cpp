@@ -87,6 +87,17 @@ private slots:
         f.ToolButton6Click();
         QCOMPARE(f.master()->value("序号").toInt(), 42);
         QCOMPARE(numbered.at(1).at(2).toBool(), false);
+        // another user stores 42 first: this record takes the next free number
+        w.db.conn().exec("INSERT INTO 流水(序号,摘要) VALUES (42,'别人')");
+        f.ToolButton9Click();
+        QCOMPARE(w.db.conn().scalar("SELECT COUNT(*) FROM 流水 WHERE 序号=42").toInt(), 1);
+        QCOMPARE(f.master()->value("序号").toInt(), 43);
+        f.ToolButton6Click();
+        f.master()->setValue("序号", 7);   // a number typed over is kept
+        f.ToolButton9Click();
+        QCOMPARE(w.db.conn().scalar("SELECT COUNT(*) FROM 流水 WHERE 序号=7").toInt(), 1);
+        f.ToolButton6Click();
+        QCOMPARE(f.master()->value("序号").toInt(), 44);
         f.master()->cancel();
         QVERIFY(r.p->calls.isEmpty());
         // typing puts the record into edit state
@@ -97,7 +108,7 @@ private slots:
         QCOMPARE(f.master()->state(), DataSetState::Edit);
         QCOMPARE(edited.count(), 1);
         f.master()->next();   // moving writes it
-        QCOMPARE(written.count(), 2);
+        QCOMPARE(written.count(), 4);
     }
 
     void multiSelectCopyAndDelete_data() { addEngineRows(); }
