@@ -66,8 +66,11 @@ bool childProcess = false;
 [[noreturn]] void childMain(int fd, const std::function<QByteArray()>& work, const ChildLimits& limits)
 {
     childProcess = true;
-    // The child works alone: no signal of the parent's, no core file.
-    ::signal(SIGPIPE, SIG_DFL);
+    // The child works alone: no signal handler of the parent's (a crash
+    // handler, a test harness, a sanitizer) runs here, and no core file is
+    // written; a crash simply ends the child and the parent reports it.
+    for (int sig : {SIGPIPE, SIGSEGV, SIGBUS, SIGABRT, SIGFPE, SIGILL})
+        ::signal(sig, SIG_DFL);
     struct rlimit core{0, 0};
     ::setrlimit(RLIMIT_CORE, &core);
     const rlim_t cpu = rlim_t(limits.seconds) + 1;
