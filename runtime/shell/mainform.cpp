@@ -146,7 +146,9 @@ void TMainForm::FormCreate()
     DBGrid1 = makeGrid("DBGrid1");
     DBGrid2 = makeGrid("DBGrid2");
     DBGrid3 = makeGrid("DBGrid3");
-    TopGridPanel = new QWidget;
+    // Owned by the window; a splitter takes it over in the top-bottom layout.
+    TopGridPanel = new QWidget(this);
+    TopGridPanel->hide();
     new QVBoxLayout(TopGridPanel);
     TopGridPanel->layout()->setContentsMargins(0, 0, 0, 0);
 

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
 #include <QMenuBar>
@@ -497,6 +498,17 @@ private slots:
         QCOMPARE(dataIni().readString("Form", "DBSysName"), QStringLiteral("人事"));
         QCOMPARE(dataIni().readInteger("Form", "layout", 0), 1);
         QCOMPARE(dataIni().readSection("Form").indexOf("ScrollBoxWidth") < dataIni().readSection("Form").indexOf("layout"), true);
+    }
+
+    // Every panel of the window goes with it, whatever layout was shown.
+    void panelsBelongToTheWindow()
+    {
+        ShellWorld w;
+        auto* f = new TMainForm;
+        QPointer<QWidget> panel = f->TopGridPanel;
+        QVERIFY(panel->parent());
+        delete f;
+        QVERIFY(panel.isNull());
     }
 };
 
