@@ -876,7 +876,7 @@ int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from)
     QString where = whereClause(&binds);
     QString text;
     // Only the columns asked for, where their names can be written bare.
-    const bool named = std::all_of(want.begin(), want.end(), [this](int f) {
+    const bool named = !table.isEmpty() && std::all_of(want.begin(), want.end(), [this](int f) {
         return sql::isBareIdentifier(fields.at(f).name, nullptr, 1000) && !isBlobKind(fields.at(f).kind);
     });
     QList<int> col;

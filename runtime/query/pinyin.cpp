@@ -63,13 +63,20 @@ bool pinyinSearch(DataSet& ds, const QString& field, const QString& pattern, QWi
 {
     const int f = ds.active() ? ds.fieldIndex(field) : -1;
     if (f >= 0) {
-        ds.first();
-        while (!ds.eof()) {
-            if (pinyinMatches(ds.text(f), pattern)
-                && prompts().box(parent, QStringLiteral("已经找到，是否继续查找？  "), QStringLiteral("警告  "),
-                                 Buttons::YesNo, Icon::Question) == Answer::No)
+        ds.checkBrowseMode();
+        // One pass over the field's values; the record moves only to a match.
+        const FieldKind kind = ds.fieldKind(f);
+        for (int from = 0;;) {
+            const int found = ds.scan({f}, [&](int, const QVector<QVariant>& v) {
+                return !pinyinMatches(DataSet::displayText(v.at(0), kind), pattern);
+            }, from);
+            if (found < 0)
+                break;
+            ds.setRecNo(found + 1);
+            if (prompts().box(parent, QStringLiteral("已经找到，是否继续查找？  "), QStringLiteral("警告  "),
+                              Buttons::YesNo, Icon::Question) == Answer::No)
                 return true;
-            ds.next();
+            from = found + 1;
         }
     }
     warning(parent, QStringLiteral("查找结束，没有找到！  "));

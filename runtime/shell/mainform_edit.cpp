@@ -93,7 +93,7 @@ void TMainForm::connectEditing()
     }
     // A detail that goes into edit state while empty gets a hint.
     connect(ADOTable2, &DataSet::afterEdit, this, [this] {
-        if (ADOTable2->recordCount() == 0)
+        if (ADOTable2->isEmpty())
             warning(this, QStringLiteral("目前是空表应先单击“增加”按钮！  "), QStringLiteral("警告   "));
     });
 
@@ -200,7 +200,7 @@ void TMainForm::ToolButton6Click()
         return;
     const QString slot = activeSlot;
     const FieldDefinition& defs = targetDefinitions();
-    const bool wasEmpty = ds->recordCount() == 0;
+    const bool wasEmpty = ds->isEmpty();
     ds->append();
     // A first column of type 自动型 numbers itself.
     if (!defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {

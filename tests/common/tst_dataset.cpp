@@ -651,6 +651,85 @@ private slots:
         QCOMPARE(db.conn().scalar("SELECT 职务 FROM 账目 WHERE 职务 IS NOT NULL").toString(), QString(20, QLatin1Char('y')));
     }
 
+    // A million rows: the first page comes without a count, the count
+    // arrives later, any page and the last one are read directly, changes
+    // keep the neighbours in place, and searches run in one pass.
+    void millionRows_data() { addEngineRows(); }
+    void millionRows()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        const int n = 1000000;
+        db.conn().exec("Create Table 流水(编号 Integer,名称 Varchar(20))");
+        db.conn().exec(db.isPostgres()
+                           ? QString("INSERT INTO 流水 SELECT g, 'N' || g FROM generate_series(1,%1) g").arg(n)
+                           : QString("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) "
+                                     "INSERT INTO 流水 SELECT g, 'N' || g FROM s").arg(n));
+        DataSet ds(&db.conn());
+        ds.setTableName("流水");
+        DataSetModel model(&ds);
+        QSignalSpy counted(&ds, &DataSet::recordCountKnown);
+        ds.open();
+        QCOMPARE(ds.text("编号"), QStringLiteral("1"));
+        QCOMPARE(ds.knownCount(), -1);
+        QVERIFY(model.rowCount() < 1000);
+        QVERIFY(model.canFetchMore({}));
+        QTRY_COMPARE_WITH_TIMEOUT(counted.count(), 1, 20000);
+        QCOMPARE(ds.knownCount(), n);
+        QCOMPARE(model.rowCount(), n);
+
+        // pages anywhere, walking both ways over block edges
+        QCOMPARE(ds.valueAt(500000, 0).toInt(), 500001);
+        ds.setRecNo(749999);
+        for (int i = 0; i < 120; ++i)
+            ds.next();
+        QCOMPARE(ds.value(0).toInt(), 750119);
+        for (int i = 0; i < 130; ++i)
+            ds.prior();
+        QCOMPARE(ds.value(0).toInt(), 749989);
+        ds.last();
+        QCOMPARE(ds.value(0).toInt(), n);
+        QCOMPARE(ds.valueAt(n - 75, 0).toInt(), n - 74);
+
+        // a change in the middle: neighbours stay, the count follows
+        ds.setRecNo(600000);
+        ds.deleteRecord();
+        QCOMPARE(ds.value(0).toInt(), 600001);
+        QCOMPARE(ds.valueAt(599998, 0).toInt(), 599999);
+        QCOMPARE(ds.recordCount(), n - 1);
+        ds.edit();
+        ds.setText("名称", "改过");
+        ds.post();
+        QCOMPARE(ds.recNo(), 600000);
+        QCOMPARE(ds.valueAt(599999, 1).toString(), QStringLiteral("改过"));
+        QCOMPARE(ds.valueAt(600000, 0).toInt(), 600002);
+        ds.insert();
+        ds.setText("编号", "-5");
+        ds.post();
+        QCOMPARE(ds.recNo(), 600000);
+        QCOMPARE(ds.valueAt(600000, 1).toString(), QStringLiteral("改过"));
+        QCOMPARE(ds.recordCount(), n);
+
+        // searches: one pass, the record moves only to a match
+        QVERIFY(ds.locate("编号", QVariant(-5)));
+        QCOMPARE(ds.recNo(), 600000);
+        QVERIFY(ds.locate("名称", QVariant("改过")));
+        QCOMPARE(ds.recNo(), 600001);
+        QVERIFY(ds.locate("编号", QVariant(999999)));
+        QCOMPARE(ds.recNo(), 999999);
+        QSignalSpy scrolled(&ds, &DataSet::afterScroll);
+        QVERIFY(!ds.locate("名称", QVariant("没有")));
+        QCOMPARE(ds.recNo(), 999999);
+        QCOMPARE(scrolled.count(), 0);
+        QStringList values;
+        const int stop = ds.scan({1}, [&](int, const QVector<QVariant>& v) {
+            values << v.at(0).toString();
+            return values.size() < 3;
+        }, 599999);
+        QCOMPARE(stop, 600001);
+        QCOMPARE(values, (QStringList{"", "改过", "N600002"}));
+    }
+
     // Four users add records at once, each taking "largest + 1" in the
     // write-locked moment of the insert: no number is given twice.
     void lockedInsertNumbersStayUnique_data() { addEngineRows(); }
