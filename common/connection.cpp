@@ -236,6 +236,7 @@ QSqlDatabase Connection::database() const
 
 void Connection::close()
 {
+    columnCache.clear();
     if (QSqlDatabase::contains(name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -461,6 +462,17 @@ int Connection::exec(const QString& text, const QVariantList& binds)
 {
     if (!connected())
         throw EngineError(QStringLiteral("数据库没有连接"));
+    // A statement that may change a table's columns forgets what was known of them.
+    {
+        int i = 0;
+        while (i < text.size() && !text.at(i).isLetter())
+            ++i;
+        const QStringView first = QStringView(text).mid(i, 6);
+        if (first.compare(QLatin1String("insert"), Qt::CaseInsensitive) != 0
+            && first.compare(QLatin1String("update"), Qt::CaseInsensitive) != 0
+            && first.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            forgetColumns();
+    }
     QString cols, target, rest;
     if (!d.selectInto && binds.isEmpty() && splitSelectInto(text, &cols, &target, &rest))
         return selectIntoSqlite(cols, target, rest);
@@ -852,6 +864,22 @@ FieldKind Connection::kindFromDecl(const QString& declIn, int* size)
 }
 
 QList<ColumnInfo> Connection::columns(const QString& table)
+{
+    const QString key = table.toLower();
+    auto known = columnCache.constFind(key);
+    if (known != columnCache.constEnd())
+        return *known;
+    QList<ColumnInfo> out = readColumns(table);
+    columnCache.insert(key, out);
+    return out;
+}
+
+void Connection::forgetColumns()
+{
+    columnCache.clear();
+}
+
+QList<ColumnInfo> Connection::readColumns(const QString& table)
 {
     QList<ColumnInfo> out;
     switch (d.kind) {

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QThreadPool>
+#include <atomic>
 #include <climits>
 
 #include "common/sqllex.h"
@@ -46,7 +47,10 @@ QStringList splitNames(const QString& s)
 
 DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), conn(connection) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    liveCount->store(-1);
+}
 
 void DataSet::setConnection(Connection* c)
 {
@@ -775,7 +779,7 @@ int DataSet::baseCount()
                    + positional(sqlText, [&](const QString& n) { return paramValueSql(n, &binds); })
                    + QStringLiteral(") tess_q") + whereClause(&binds);
         engineCount = conn->scalar(text, binds).toInt();
-        ++countGeneration;
+        liveCount->store(++countGeneration);
     }
     return engineCount + int(pins.size());
 }
@@ -805,25 +809,76 @@ int DataSet::loadedCount() const
 void DataSet::startCount()
 {
     const int generation = ++countGeneration;
+    liveCount->store(generation);
+    // It starts once the window has had its first page: after the events
+    // already waiting.
+    QMetaObject::invokeMethod(
+        this, [this, generation] {
+            if (generation == countGeneration)
+                countInBackground(generation);
+        },
+        Qt::QueuedConnection);
+}
+
+void DataSet::countInBackground(int generation)
+{
     if (engineCount >= 0 || !conn || conn->params().server.isEmpty() || !QCoreApplication::instance()
         || (conn->kind() != EngineKind::SQLite && conn->kind() != EngineKind::PostgreSQL))
         return;
     QVariantList binds;
     QString text;
+    // A table is counted a stretch of row identities at a time, so that a
+    // count nobody wants any more stops soon.
+    const bool chunked = hasRowId && !table.isEmpty();
     if (!table.isEmpty())
         text = QStringLiteral("SELECT COUNT(*) FROM ") + table + whereClause(&binds);
     else
         text = QStringLiteral("SELECT COUNT(*) FROM (")
                + positional(sqlText, [&](const QString& n) { return paramValueSql(n, &binds); })
                + QStringLiteral(") tess_q") + whereClause(&binds);
+    const bool hasWhere = text.contains(QLatin1String(" WHERE "));
+    const QString tableName = table;
     const ConnectionParams params = conn->params();
     QPointer<DataSet> self(this);
-    QThreadPool::globalInstance()->start([self, generation, text, binds, params] {
+    std::shared_ptr<std::atomic<int>> live = liveCount;
+    live->store(generation);
+    QThreadPool::globalInstance()->start([=] {
+        // A count the set no longer wants is not started.
+        if (live->load() != generation)
+            return;
         int n = -1;
         try {
             Connection c;
             c.open(params);
-            n = c.scalar(text, binds).toInt();
+            if (!chunked) {
+                n = c.scalar(text, binds).toInt();
+            } else {
+                const bool pg = c.kind() == EngineKind::PostgreSQL;
+                const QString rid = c.dialect().rowId;
+                // SQLite: rowid ranges; PostgreSQL: ranges of pages by ctid.
+                const qint64 end = pg ? c.scalar(QStringLiteral("SELECT pg_relation_size(to_regclass(?)) / "
+                                                                 "current_setting('block_size')::int"),
+                                                  {tableName}).toLongLong()
+                                      : c.scalar(QStringLiteral("SELECT MAX(rowid) FROM ") + tableName).toLongLong();
+                const qint64 step = pg ? 8192 : 1000000;
+                auto bound = [&](qint64 at) {
+                    return pg ? QStringLiteral("'(%1,0)'::tid").arg(at) : QString::number(at);
+                };
+                const QString glue = hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+                qint64 total = 0;
+                for (qint64 lo = 0;; lo += step) {
+                    if (live->load() != generation)
+                        return;
+                    QString range = rid + (pg ? QStringLiteral(" >= ") : QStringLiteral(" > ")) + bound(lo);
+                    if (lo + step <= end)
+                        range += QStringLiteral(" AND ") + rid + (pg ? QStringLiteral(" < ") : QStringLiteral(" <= "))
+                                 + bound(lo + step);
+                    total += c.scalar(text + glue + range, binds).toLongLong();
+                    if (lo + step > end)
+                        break;
+                }
+                n = int(total);
+            }
         } catch (const std::exception&) {
         }
         QMetaObject::invokeMethod(
@@ -850,7 +905,7 @@ void DataSet::resetRows()
     pins.clear();
     engineCount = -1;
     engineSeen = 0;
-    ++countGeneration;
+    liveCount->store(++countGeneration);
     keyset = hasRowId && !table.isEmpty() && sortText.trimmed().isEmpty() && (!plainSql || sqlOrder.isEmpty());
 }
 

@@ -16,7 +16,9 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <atomic>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "common/connection.h"
@@ -262,6 +264,7 @@ private:
     int engineToView(int e) const;
     int baseCount();
     void startCount();
+    void countInBackground(int generation);
     void resetRows();
     bool readById(qint64 id, Row* out, bool forUpdate);
     bool sameRecord(const Row& a, const Row& b) const;
@@ -307,7 +310,7 @@ private:
     int engineSeen = 0;             // engine rows read up to here
     quint64 useClock = 0;
     int countGeneration = 0;
-    bool countRunning = false;
+    std::shared_ptr<std::atomic<int>> liveCount = std::make_shared<std::atomic<int>>(0);
 
     int cur = -1;
     bool bofFlag = true, eofFlag = true;
