@@ -911,7 +911,7 @@ void DataSet::resetRows()
 
 // ---- scanning ---------------------------------------------------------------
 
-int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from)
+int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from, bool withIds)
 {
     if (!active())
         return -1;
@@ -936,13 +936,15 @@ int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from)
     });
     QList<int> col;
     QString list;
+    // Row identities are read only when asked for (they cost a conversion per row).
+    const bool ids = hasRowId && (withIds || !named);
     if (named) {
         QStringList c;
-        if (hasRowId)
+        if (ids)
             c << conn->dialect().rowId;
         for (int i = 0; i < want.size(); ++i) {
             c << fields.at(want.at(i)).name;
-            col << (hasRowId ? 1 : 0) + i;
+            col << (ids ? 1 : 0) + i;
         }
         list = c.join(QStringLiteral(", "));
     } else {
@@ -992,7 +994,7 @@ int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from)
             break;
         for (int i = 0; i < want.size(); ++i)
             vals[i] = Connection::fromEngine(q->value(col.at(i)), fields.at(want.at(i)).kind);
-        const qint64 id = hasRowId ? conn->packRowId(q->value(0)) : 0;
+        const qint64 id = ids && withIds ? conn->packRowId(q->value(0)) : 0;
         if (!fn(shown(v), id, vals))
             return shown(v);
         ++v;
@@ -1013,7 +1015,7 @@ int DataSet::scan(const QList<int>& want, const ScanFn& fn, int from)
     for (int f : want)
         if (f < 0 || f >= fields.size())
             throw Error(QStringLiteral("字段序号超出范围"));
-    return scanRows(want, [&](int row, qint64, const QVector<QVariant>& v) { return fn(row, v); }, from);
+    return scanRows(want, [&](int row, qint64, const QVector<QVariant>& v) { return fn(row, v); }, from, false);
 }
 
 // ---- life -------------------------------------------------------------------
@@ -1117,7 +1119,7 @@ void DataSet::reopenKeeping(qint64 id)
         if (r && r->id == id) {
             cur = prev;
         } else {
-            const int at = scanRows({}, [id](int, qint64 rid, const QVector<QVariant>&) { return rid != id; }, 0);
+            const int at = scanRows({}, [id](int, qint64 rid, const QVector<QVariant>&) { return rid != id; }, 0, true);
             if (at >= 0)
                 cur = at;
             else if (prev > 0)
@@ -1228,14 +1230,14 @@ QString DataSet::displayText(const QVariant& v, FieldKind kind)
     switch (kind) {
     case ftDate:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            return v.toDate().toString(Qt::ISODate);   // yyyy-MM-dd
         break;
     case ftDateTime:
         if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
             const QDateTime dt = v.toDateTime();
             if (dt.time() == QTime(0, 0))
-                return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-            return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                return dt.date().toString(Qt::ISODate);
+            return dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + dt.time().toString(Qt::ISODate);
         }
         break;
     case ftTime:

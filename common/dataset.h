@@ -255,7 +255,7 @@ private:
     void pinRow(int view, const Row& r);
     void dropRow(int view);
     using RowFn = std::function<bool(int row, qint64 id, const QVector<QVariant>& values)>;
-    int scanRows(const QList<int>& fields, const RowFn& fn, int from);
+    int scanRows(const QList<int>& fields, const RowFn& fn, int from, bool withIds);
     void countArrived(int generation, int count);
     [[noreturn]] void recordChanged(bool found, const Row& fresh, bool deleting);
     void storeBlock(int start, QVector<Row>&& rows);

@@ -43,7 +43,11 @@ QByteArray gbBytes(const QString& value)
 
 bool pinyinMatches(const QString& value, const QString& pattern)
 {
-    const QByteArray bytes = gbBytes(value);
+    // Only the first 2 * n bytes count, and 2 * n characters give at least
+    // that many: the rest of a long value is not encoded. The encoder is
+    // made once per thread (this runs for every row of a search).
+    thread_local QStringEncoder enc("GB18030", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = enc.encode(QStringView(value).left(2 * pattern.size()));
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar p = pattern.at(i);
         if (p == QLatin1Char('?'))
