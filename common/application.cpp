@@ -1,6 +1,9 @@
 #include "common/application.h"
 
 #include <QFont>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 #include "common/errors.h"
 #include "common/prompts.h"
@@ -13,6 +16,25 @@ Application::Application(int& argc, char** argv, const QString& name) : QApplica
     // Chinese text everywhere: "宋体" 9 pt, which fontconfig maps to an
     // installed CJK font.
     setFont(QFont(QStringLiteral("宋体"), 9));
+    useChineseLocale();
+}
+
+bool useChineseLocale()
+{
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    static QTranslator* qt = nullptr;
+    if (qt)
+        return true;
+    auto* t = new QTranslator(qApp);
+    // qtbase_zh_CN.qm from Debian's qt6-translations-l10n.
+    if (!t->load(chinese, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete t;
+        return false;
+    }
+    QCoreApplication::installTranslator(t);
+    qt = t;
+    return true;
 }
 
 void showError(const QString& text)

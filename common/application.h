@@ -13,6 +13,12 @@ public:
     bool notify(QObject* receiver, QEvent* event) override;
 };
 
+// Chinese for Qt's own dialogs and formats: Qt's Chinese translations
+// (file, colour and font dialogs, message-box buttons, context menus) and a
+// Chinese default locale (calendar month and day names). False when the
+// translations are not installed; the programs then go on in English.
+bool useChineseLocale();
+
 // Shows an error that reached the top of an event handler.
 void showError(const QString& text);
 

@@ -4,6 +4,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+#include <QTimer>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -17,6 +21,7 @@
 
 #include <cmath>
 
+#include "common/childprocess.h"
 #include "common/sqllex.h"
 #include "common/sqltext.h"
 
@@ -24,7 +29,85 @@ namespace tess {
 
 using sql::Token;
 
+QString engineSentence(const QString& engineText)
+{
+    const QString t = engineText.toLower();
+    auto has = [&t](const char* s) { return t.contains(QLatin1String(s)); };
+    if (has("database is locked") || has("database table is locked") || has("sqlite_busy") || has("lock timeout")
+        || has("could not obtain lock") || has("deadlock"))
+        return QStringLiteral("数据库正被其他用户使用，等待后仍未释放，请稍后再试。");
+    if (has("readonly database") || has("read-only"))
+        return QStringLiteral("数据库是只读的，不能写入。");
+    if (has("invalid input syntax") || has("invalid input value") || has("date/time field value out of range")
+        || has("out of range") || has("datatype mismatch"))
+        return QStringLiteral("输入的值与字段的类型不符，数据库不能接受。");
+    if (has("value too long") || has("string data, right truncat"))
+        return QStringLiteral("输入的文字超过了字段的长度。");
+    if (has("unique") || has("duplicate key"))
+        return QStringLiteral("数据重复，违反了唯一性约束。");
+    if (has("not null") || has("null value"))
+        return QStringLiteral("必须填写的字段没有值。");
+    if (has("no such table") || has("no such column") || has("does not exist") || has("undefined"))
+        return QStringLiteral("数据库中没有语句所用的表或字段。");
+    if (has("syntax error") || has("incomplete input") || has("unrecognized token"))
+        return QStringLiteral("SQL语句有语法错误。");
+    if (has("disk") || has("no space") || has("i/o error") || has("malformed") || has("not a database"))
+        return QStringLiteral("数据库文件不能读写或已损坏。");
+    if (has("connect") || has("connection") || has("server closed") || has("terminat"))
+        return QStringLiteral("与数据库服务器的连接出错。");
+    return QStringLiteral("数据库执行语句时出错。");
+}
+
+EngineError EngineError::fromEngine(const QString& engineText)
+{
+    const QString text = engineText.trimmed();
+    if (text.isEmpty())
+        return EngineError(QStringLiteral("数据库错误"));
+    return EngineError(engineSentence(text) + QLatin1Char('\n') + text);
+}
+
 namespace {
+
+// ---- waiting for a locked SQLite database -----------------------------------
+
+// While another program holds the database's write lock the engine waits
+// here, up to ten seconds, with the busy cursor showing; the operation that
+// waited takes the cursor down again when it returns (BusyScope).
+constexpr int kBusyWaitMs = 10000;
+constexpr int kBusyStepMs = 20;
+bool busyCursorShown = false;
+
+bool onGuiThread()
+{
+    return !inChildProcess() && qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+        && QThread::currentThread() == QCoreApplication::instance()->thread();
+}
+
+struct BusyScope {
+    ~BusyScope()
+    {
+        if (busyCursorShown && onGuiThread()) {
+            busyCursorShown = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+    }
+};
+
+int busyWait(void*, int count)
+{
+    if (count * kBusyStepMs >= kBusyWaitMs)
+        return 0;
+    if (!busyCursorShown && onGuiThread()) {
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+        busyCursorShown = true;
+        // Statements run outside this class end their wait when the event
+        // loop runs again.
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { BusyScope(); });
+    }
+    QThread::msleep(kBusyStepMs);
+    return 1;
+}
+
 
 // ---- SQLite functions that SQL Server has and SQLite lacks ----------------
 
@@ -253,10 +336,8 @@ void Connection::fail(const QSqlError& e, const QString& stmt) const
     QString text = e.databaseText().trimmed();
     if (text.isEmpty())
         text = e.text().trimmed();
-    if (text.isEmpty())
-        text = QStringLiteral("数据库错误");
     Q_UNUSED(stmt);
-    throw EngineError(text);
+    throw EngineError::fromEngine(text);
 }
 
 void Connection::open(const ConnectionParams& params)
@@ -337,6 +418,8 @@ void Connection::openSqlite(const QString& file, bool create, bool readOnly)
         opts += QStringLiteral(";QSQLITE_OPEN_READONLY");
     db.setConnectOptions(opts);
     openOrFail(db);
+    if (sqlite3* h = sqliteHandle(db))
+        sqlite3_busy_handler(h, busyWait, nullptr);
     d.kind = EngineKind::SQLite;
     d.rowId = QStringLiteral("rowid");
     d.selectInto = false;
@@ -383,6 +466,9 @@ void Connection::openPostgres(const QString& host, int port)
 void Connection::preparePostgres()
 {
     QSqlQuery q(database());
+    // A backslash in a text value is an ordinary character; with the old
+    // escaping it could end the literal early.
+    q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
     q.exec(QStringLiteral("SET client_min_messages TO warning"));
     // Unordered reads page through a table with OFFSET; they must see the
     // rows in the same order every time.
@@ -459,6 +545,14 @@ QString Connection::translate(const QString& text) const
     return sql::join(t);
 }
 
+// Statements are built from pieces that include what users type; a text
+// holding a second statement never reaches the engine.
+static void refuseSeveralStatements(const QString& text, const QVariantList& binds)
+{
+    if (binds.isEmpty() && sql::severalStatements(text))
+        throw EngineError(QStringLiteral("一次只能执行一条SQL语句"));
+}
+
 int Connection::exec(const QString& text, const QVariantList& binds)
 {
     if (!connected())
@@ -474,6 +568,8 @@ int Connection::exec(const QString& text, const QVariantList& binds)
             && first.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
             forgetColumns();
     }
+    refuseSeveralStatements(text, binds);
+    BusyScope busy;
     QString cols, target, rest;
     if (!d.selectInto && binds.isEmpty() && splitSelectInto(text, &cols, &target, &rest))
         return selectIntoSqlite(cols, target, rest);
@@ -515,7 +611,7 @@ int Connection::selectIntoSqlite(const QString& cols, const QString& target, con
     if (sqlite3_prepare_v2(h, utf8.constData(), utf8.size(), &st, nullptr) != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
         sqlite3_finalize(st);
-        throw EngineError(msg);
+        throw EngineError::fromEngine(msg);
     }
     QStringList defs;
     for (int i = 0; i < sqlite3_column_count(st); ++i) {
@@ -604,6 +700,8 @@ QSqlQuery Connection::select(const QString& text, const QVariantList& binds)
 {
     if (!connected())
         throw EngineError(QStringLiteral("数据库没有连接"));
+    refuseSeveralStatements(text, binds);
+    BusyScope busy;
     QSqlQuery q(database());
     q.setForwardOnly(true);
     const QString t = translate(text);
@@ -669,7 +767,7 @@ public:
             const QString msg = QString::fromUtf8(sqlite3_errmsg(h));
             sqlite3_finalize(st);
             st = nullptr;
-            throw EngineError(msg);
+            throw EngineError::fromEngine(msg);
         }
         for (int i = 0; i < binds.size(); ++i) {
             const QVariant& v = binds.at(i);
@@ -704,11 +802,12 @@ public:
 
     bool next() override
     {
+        BusyScope busy;
         const int rc = sqlite3_step(st);
         if (rc == SQLITE_ROW)
             return true;
         if (rc != SQLITE_DONE)
-            throw EngineError(QString::fromUtf8(sqlite3_errmsg(handle)));
+            throw EngineError::fromEngine(QString::fromUtf8(sqlite3_errmsg(handle)));
         return false;
     }
 
@@ -826,7 +925,7 @@ public:
         const QByteArray utf8 = sql.toUtf8();
         if (!PQsendQueryParams(pg, utf8.constData(), int(binds.size()), nullptr, values.data(), lengths.data(),
                                formats.data(), 0)) {
-            throw EngineError(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+            throw EngineError::fromEngine(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
         }
         PQsetSingleRowMode(pg);
         busy = true;
@@ -883,7 +982,7 @@ public:
         if (!error.isEmpty()) {
             PQclear(r);
             r = nullptr;
-            throw EngineError(error);
+            throw EngineError::fromEngine(error);
         }
         if (!last)
             last = r;
@@ -962,10 +1061,12 @@ public:
 std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds)
 {
     if (d.kind == EngineKind::SQLite) {
+        refuseSeveralStatements(text, binds);
         if (sqlite3* h = sqliteHandle(database()))
             return std::make_unique<SqliteCursor>(h, translate(text), binds);
     }
     if (d.kind == EngineKind::PostgreSQL && lockDepth == 0) {
+        refuseSeveralStatements(text, binds);
         if (PGconn* h = postgresHandle(database()))
             return std::make_unique<PgCursor>(h, translate(text), binds);
     }

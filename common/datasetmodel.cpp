@@ -25,7 +25,11 @@ DataSetModel::DataSetModel(DataSet* d, QObject* parent) : QAbstractTableModel(pa
         if (row >= 0 && row < rows)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
+    // The row header marks the current record ("▶") and a new one ("*").
+    connect(ds, &DataSet::stateChanged, this, &DataSetModel::repaintMarker);
+    connect(ds, &DataSet::controlsRowChanged, this, &DataSetModel::repaintMarker);
     connect(ds, &DataSet::controlsCurrentChanged, this, [this](int row) {
+        repaintMarker();
         if (!sel || syncing || row < 0 || row >= rows)
             return;
         syncing = true;
@@ -76,11 +80,21 @@ void DataSetModel::reset()
     beginResetModel();
     rows = ds->active() ? ds->loadedCount() : 0;
     endResetModel();
+    marked = ds->active() ? ds->recNo() - 1 : -1;
     if (sel && ds->recNo() > 0 && ds->recNo() <= rows) {
         syncing = true;
         sel->setCurrentIndex(index(ds->recNo() - 1, 0), QItemSelectionModel::NoUpdate);
         syncing = false;
     }
+}
+
+void DataSetModel::repaintMarker()
+{
+    const int now = ds->active() ? ds->recNo() - 1 : -1;
+    for (int r : {marked, now})
+        if (r >= 0 && r < rows)
+            emit headerDataChanged(Qt::Vertical, r, r);
+    marked = now;
 }
 
 void DataSetModel::setCaptions(const QStringList& c)

@@ -49,6 +49,8 @@ private:
     int rows = 0;
     QItemSelectionModel* sel = nullptr;
     bool syncing = false;
+    int marked = -1;   // the row whose header shows the record marker
+    void repaintMarker();
 };
 
 } // namespace tess

@@ -1,5 +1,7 @@
 #include "common/definitions.h"
 
+#include <QHash>
+
 #include "common/paths.h"
 #include "common/prompts.h"
 
@@ -152,9 +154,29 @@ FieldDefinition loadDefinitions(Connection& c, const QString& table, const QList
     } catch (const EngineError&) {
         return fallback(columns);
     }
+    // Rows belong to columns by name: IDs out of column order (rows moved
+    // without renumbering, a typed position, an older file) are no reason
+    // to throw the captions and options away. The definition is stale only
+    // when the names differ from the columns' names.
     bool stale = rows.size() != columns.size();
-    for (int i = 0; !stale && i < rows.size(); ++i)
-        stale = rows.at(i).name != columns.at(i).name;
+    if (!stale) {
+        QHash<QString, int> byName;
+        for (int i = 0; i < rows.size(); ++i)
+            byName.insert(rows.at(i).name, i);
+        QList<DefRow> ordered;
+        ordered.reserve(rows.size());
+        for (const ColumnInfo& col : columns) {
+            const auto it = byName.constFind(col.name);
+            if (it == byName.constEnd()) {
+                stale = true;
+                break;
+            }
+            ordered.append(rows.at(*it));
+            byName.erase(it);   // a name listed twice leaves a column without its row
+        }
+        if (!stale)
+            rows = ordered;
+    }
     if (stale) {
         try {
             c.exec(QStringLiteral("DROP Table ") + table + QLatin1Char('b'));

@@ -19,7 +19,13 @@ private:
 class EngineError : public Error {
 public:
     using Error::Error;
+    // An error raised by the engine: a Chinese sentence saying what went
+    // wrong, then the engine's own text on the next line.
+    static EngineError fromEngine(const QString& engineText);
 };
+
+// The sentence put before an engine's message ("数据库正被其他用户使用…").
+QString engineSentence(const QString& engineText);
 
 // Raised by a data-set event handler to stop the operation silently (the
 // handler has already told the user why).

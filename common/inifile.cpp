@@ -2,12 +2,16 @@
 
 #include <QFile>
 #include <QHash>
+#include <QLockFile>
 #include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include "common/errors.h"
 
@@ -131,6 +135,55 @@ void Parsed::index()
         sectionIndex.insert(sections.at(i).name.toLower(), i);
 }
 
+// Signs Chinese texts use besides ideographs: middle dot, dashes and quotes,
+// arrows, circled numbers, box drawing and shapes.
+bool isNeutralSymbol(char32_t c)
+{
+    return c == 0xB7 || c == 0xD7 || c == 0xF7 || (c >= 0x2010 && c <= 0x203F) || (c >= 0x2100 && c <= 0x22FF)
+        || (c >= 0x2460 && c <= 0x25FF);
+}
+
+// How much a decoded text looks like what people write in this file: ASCII
+// is neutral, the common (first-level) hanzi and CJK punctuation count most,
+// other ideographs a little, anything else (Hebrew, Cyrillic, Latin-1 letters,
+// replacement characters) counts against it.
+// asGb: the text was decoded as GB18030, where characters beyond GB2312 are
+// a sign of misreading rather than of rare words.
+int plausibility(const QString& text, bool asGb)
+{
+    QStringEncoder gb("GB18030");
+    int score = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char32_t c = text.at(i).unicode();
+        if (c < 0x80)
+            continue;
+        if ((c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF5E)) {
+            score += 2;
+        } else if (isNeutralSymbol(c)) {
+        } else if ((c >= 0x0391 && c <= 0x03C9) || (c >= 0x0401 && c <= 0x0451)) {
+            // Greek and Russian letters: GB2312 has them too, count neither way
+        } else if (c >= 0x4E00 && c <= 0x9FFF) {
+            // GB2312's first level (the common hanzi) counts most, its second
+            // level less.
+            const QByteArray b = gb.encode(QStringView(text).mid(i, 1));
+            const uchar lead = b.size() == 2 ? uchar(b.at(0)) : 0;
+            const uchar trail = b.size() == 2 ? uchar(b.at(1)) : 0;
+            if (trail >= 0xA1 && lead >= 0xB0 && lead <= 0xD7)
+                score += 2;
+            else if (trail >= 0xA1 && lead >= 0xD8 && lead <= 0xF7)
+                score += 1;
+            else
+                score += asGb ? -2 : 1;   // the writing program knew GB2312 only
+        } else {
+            score -= 3;
+        }
+    }
+    return score;
+}
+
+// The encoding is decided once for the whole file: a BOM means UTF-8; bytes
+// that are not UTF-8 are GB18030; bytes that are valid as both are read the
+// way that gives the more plausible Chinese text (ties go to UTF-8).
 QString decode(const QByteArray& bytes, Encoding* enc)
 {
     if (bytes.startsWith("\xEF\xBB\xBF")) {
@@ -139,12 +192,24 @@ QString decode(const QByteArray& bytes, Encoding* enc)
     }
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString s = utf8.decode(bytes);
+    QStringDecoder gb("GB18030");
     if (!utf8.hasError()) {
         *enc = Encoding::Utf8;
+        // Text of ASCII, ideographs and CJK punctuation only is taken as it is.
+        const bool plain = std::all_of(s.cbegin(), s.cend(), [](QChar ch) {
+            const char16_t c = ch.unicode();
+            return c < 0x80 || isNeutralSymbol(c) || (c >= 0x3000 && c <= 0x303F) || (c >= 0xFF01 && c <= 0xFF5E) || (c >= 0x4E00 && c <= 0x9FFF);
+        });
+        if (plain)
+            return s;
+        QString g = gb.decode(bytes);
+        if (!gb.hasError() && plausibility(g, true) > plausibility(s, false)) {
+            *enc = Encoding::Gb18030;
+            return g;
+        }
         return s;
     }
     *enc = Encoding::Gb18030;
-    QStringDecoder gb("GB18030");
     return gb.decode(bytes);
 }
 
@@ -168,12 +233,14 @@ QHash<QString, Parsed>& cache()
     return c;
 }
 
-Parsed load(const QString& path)
+// fresh: read the file even when the cached parse looks current (inside
+// the write lock, where nothing may be missed).
+Parsed load(const QString& path, bool fresh = false)
 {
     QMutexLocker lock(&cacheLock);
     const Stamp st = stampOf(path);
     auto it = cache().constFind(path);
-    if (it != cache().constEnd() && it->stamp == st)
+    if (!fresh && it != cache().constEnd() && it->stamp == st)
         return *it;
     Parsed p;
     p.stamp = st;
@@ -212,6 +279,25 @@ void save(const QString& path, Parsed& p)
     QMutexLocker lock(&cacheLock);
     cache().insert(path, p);
 }
+
+// Every change is a read-modify-write of the whole file. Writers on this
+// machine or others sharing the directory take a lock file beside it, so
+// that no writer works from a copy another has just replaced.
+class WriteLock {
+public:
+    explicit WriteLock(const QString& path) : lock(path + QStringLiteral(".lock"))
+    {
+        lock.setStaleLockTime(30000);
+        if (!lock.tryLock(10000)) {
+            const QString why = lock.error() == QLockFile::LockFailedError
+                ? QStringLiteral("文件正被其他程序写入")
+                : QStringLiteral("不能建立锁文件");
+            throw Error(QStringLiteral("配置文件%1暂时不能写入（%2），请稍后再试！  ").arg(path, why));
+        }
+    }
+private:
+    QLockFile lock;
+};
 
 } // namespace
 
@@ -252,7 +338,8 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value)
 {
-    Parsed p = load(path);
+    WriteLock lock(path);
+    Parsed p = load(path, true);
     const QString line = key + QLatin1Char('=') + value;
     const auto* s = p.find(section);
     if (!s) {
@@ -289,11 +376,12 @@ QStringList IniFile::readSections() const
 {
     const Parsed p = load(path);
     QStringList out;
-    QStringList seen;
+    QSet<QString> seen;
     for (const auto& s : p.sections) {
-        if (seen.contains(s.name.toLower()))
+        const QString lower = s.name.toLower();
+        if (seen.contains(lower))
             continue;
-        seen << s.name.toLower();
+        seen.insert(lower);
         out << s.name;
     }
     return out;
@@ -341,7 +429,8 @@ bool IniFile::valueExists(const QString& section, const QString& key) const
 
 void IniFile::eraseSection(const QString& section)
 {
-    Parsed p = load(path);
+    WriteLock lock(path);
+    Parsed p = load(path, true);
     bool changed = false;
     // Every occurrence of the section goes, with its lines.
     for (int i = p.sections.size() - 1; i >= 0; --i) {
@@ -358,7 +447,8 @@ void IniFile::eraseSection(const QString& section)
 
 void IniFile::deleteKey(const QString& section, const QString& key)
 {
-    Parsed p = load(path);
+    WriteLock lock(path);
+    Parsed p = load(path, true);
     const auto* s = p.find(section);
     if (!s)
         return;
@@ -371,6 +461,7 @@ void IniFile::deleteKey(const QString& section, const QString& key)
 
 void IniFile::replaceContents(const QByteArray& bytes)
 {
+    WriteLock lock(path);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly))
         throw Error(QStringLiteral("不能写入文件 %1：%2").arg(path, f.errorString()));

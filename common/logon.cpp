@@ -81,6 +81,9 @@ TLogonForm::TLogonForm(Program prog, QWidget* main) : QWidget(nullptr), program(
 
     connect(Button1, &QPushButton::clicked, this, &TLogonForm::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &QWidget::close);
+    // Enter moves on to the next box; in the last it logs on.
+    connect(Edit3, &QLineEdit::returnPressed, Edit1, qOverload<>(&QWidget::setFocus));
+    connect(Edit1, &QLineEdit::returnPressed, Edit2, qOverload<>(&QWidget::setFocus));
     connect(Edit2, &QLineEdit::returnPressed, this, &TLogonForm::Button1Click);
 
     FormCreate();

@@ -82,4 +82,12 @@ IniFile dataIni()
     return IniFile(dataDir() + QStringLiteral("sys.ini"));
 }
 
+int readUserSetting(const QString& section, const QString& key, int defaultValue)
+{
+    const IniFile exe = exeIni();
+    if (exe.valueExists(section, key))
+        return exe.readInteger(section, key, defaultValue);
+    return dataIni().readInteger(section, key, defaultValue);
+}
+
 } // namespace tess

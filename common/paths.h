@@ -28,4 +28,9 @@ QString dataDir();
 IniFile exeIni();    // <executable directory>/sys.ini
 IniFile dataIni();   // <data directory>/sys.ini
 
+// A user setting that the settings windows write beside the program (start
+// subsystem, query way): read from the executable directory's file, and
+// from the data directory's where the first does not have it.
+int readUserSetting(const QString& section, const QString& key, int defaultValue);
+
 } // namespace tess

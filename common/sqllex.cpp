@@ -106,6 +106,38 @@ int nextSignificant(const QList<Token>& t, int i)
     return -1;
 }
 
+bool severalStatements(const QString& sql)
+{
+    if (!sql.contains(QLatin1Char(';')))
+        return false;
+    const QList<Token> t = lex(sql);
+    // Semicolons inside a trigger's BEGIN ... END (and CASE ... END there)
+    // or a dollar-quoted function body belong to the one statement.
+    // Only a CREATE (a trigger, a function) has such bodies.
+    const int first = nextSignificant(t, 0);
+    const bool create = first >= 0 && t.at(first).is("create");
+    int blocks = 0;
+    bool dollar = false;
+    for (int i = 0; i < t.size(); ++i) {
+        const Token& k = t.at(i);
+        if (create && k.isPunct('$') && i + 1 < t.size() && t.at(i + 1).isPunct('$')) {
+            dollar = !dollar;
+            ++i;
+        } else if (dollar) {
+            continue;
+        } else if (create && (k.is("begin") || k.is("case"))) {
+            ++blocks;
+        } else if (k.is("end") && blocks > 0) {
+            --blocks;
+        } else if (blocks == 0 && k.isPunct(';')) {
+            const int next = nextSignificant(t, i + 1);
+            if (next >= 0 && !t.at(next).isPunct(';'))
+                return true;
+        }
+    }
+    return false;
+}
+
 QString foldCase(const QString& ident)
 {
     QString r = ident;

@@ -20,6 +20,9 @@ QList<Token> lex(const QString& sql);
 QString join(const QList<Token>& tokens);
 // Index of the next token that is not space or comment, from i; -1 at the end.
 int nextSignificant(const QList<Token>& t, int i);
+// True when a ";" outside literals and comments is followed by more SQL:
+// the text holds more than one statement.
+bool severalStatements(const QString& sql);
 // ASCII lower case, as PostgreSQL folds unquoted identifiers.
 QString foldCase(const QString& ident);
 

@@ -1,8 +1,11 @@
 #include "platform/accessfile.h"
 
+#include <QDataStream>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 
+#include "common/childprocess.h"
 #include "common/connection.h"
 #include "common/errors.h"
 
@@ -23,11 +26,6 @@ constexpr size_t kBindSize = 64 * 1024;
 QString quotedName(const QString& name)
 {
     return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-}
-
-MdbHandle* mdb(void* h)
-{
-    return static_cast<MdbHandle*>(h);
 }
 
 QString fromLibrary(const char* s)
@@ -73,37 +71,43 @@ MdbCatalogEntry* findTable(MdbHandle* h, const QString& name)
     return nullptr;
 }
 
-} // namespace
+// libmdb trusts the file: a damaged one can crash it, make it loop or eat
+// memory. Everything that reads the file runs in a child process (see
+// runInChild) that writes into the copy; the program only opens the copy.
+const ChildLimits kCatalogLimits{30, qint64(1) << 30};
+const ChildLimits kRowLimits{180, qint64(2) << 30};
 
-bool AccessCopy::available()
-{
-    return true;
-}
-
-AccessCopy::AccessCopy(const QString& accessFile) : source(accessFile), copy(std::make_unique<Connection>())
-{
-    // Text of Jet 3 files is in the code page of the Windows that wrote them.
-    if (qEnvironmentVariableIsEmpty("MDB_JET3_CHARSET"))
-        qputenv("MDB_JET3_CHARSET", "CP936");
-    const QString fail = QStringLiteral("“%1”不是能读的ACCESS数据库文件").arg(accessFile);
-    if (!QFileInfo(accessFile).isFile() || !dir.isValid())
-        throw EngineError(fail);
-    MdbHandle* h = mdb_open(QFile::encodeName(accessFile).constData(), MDB_NOFLAGS);
-    if (!h)
-        throw EngineError(fail);
-    handle = h;
-    mdb_set_date_fmt(h, "%Y-%m-%d %H:%M:%S");
-    mdb_set_boolean_fmt_numbers(h);
-    mdb_set_bind_size(h, kBindSize);
-    if (!mdb_read_catalog(h, MDB_TABLE)) {
-        mdb_close(h);
-        handle = nullptr;
-        throw EngineError(fail);
+struct MdbFile {
+    MdbHandle* h = nullptr;
+    explicit MdbFile(const QString& path, const QString& fail)
+    {
+        h = mdb_open(QFile::encodeName(path).constData(), MDB_NOFLAGS);
+        if (!h)
+            throw EngineError(fail);
+        mdb_set_date_fmt(h, "%Y-%m-%d %H:%M:%S");
+        mdb_set_boolean_fmt_numbers(h);
+        mdb_set_bind_size(h, kBindSize);
+        if (!mdb_read_catalog(h, MDB_TABLE))
+            throw EngineError(fail);
     }
+    ~MdbFile()
+    {
+        if (h)
+            mdb_close(h);
+    }
+};
+
+// In the child: the user tables' columns become tables of the copy.
+QStringList copyCatalog(const QString& accessFile, const QString& copyPath, const QString& fail)
+{
+    MdbFile file(accessFile, fail);
+    MdbHandle* h = file.h;
+    Connection copy;
     ConnectionParams p;
-    p.server = copyPath();
+    p.server = copyPath;
     p.create = true;
-    copy->open(p);
+    copy.open(p);
+    QStringList names;
     for (unsigned i = 0; i < h->num_catalog; ++i) {
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(h->catalog, i));
         if (e->object_type != MDB_TABLE || mdb_is_system_table(e))
@@ -120,28 +124,26 @@ AccessCopy::AccessCopy(const QString& accessFile) : source(accessFile), copy(std
         }
         mdb_free_tabledef(t);
         const QString name = fromLibrary(e->object_name);
-        copy->exec(QStringLiteral("CREATE TABLE ") + quotedName(name) + QLatin1Char('(') + cols.join(QLatin1Char(','))
-                   + QLatin1Char(')'));
+        if (cols.isEmpty() || names.contains(name))
+            continue;
+        copy.exec(QStringLiteral("CREATE TABLE ") + quotedName(name) + QLatin1Char('(') + cols.join(QLatin1Char(','))
+                  + QLatin1Char(')'));
         names << name;
     }
+    copy.close();
+    return names;
 }
 
-AccessCopy::~AccessCopy()
+// In the child: the rows of one table go into its table in the copy.
+void copyRows(const QString& accessFile, const QString& copyPath, const QString& table)
 {
-    copy->close();
-    if (handle)
-        mdb_close(mdb(handle));
-}
-
-void AccessCopy::fill(const QString& table)
-{
-    if (filled.contains(table) || !names.contains(table))
-        return;
-    MdbHandle* h = mdb(handle);
+    MdbFile file(accessFile, QStringLiteral("“%1”不是能读的ACCESS数据库文件").arg(accessFile));
+    MdbHandle* h = file.h;
     MdbCatalogEntry* e = findTable(h, table);
     MdbTableDef* t = e ? mdb_read_table(e) : nullptr;
     if (!t)
         throw EngineError(QStringLiteral("不能读ACCESS数据库表“%1”").arg(table));
+    const auto freeTable = qScopeGuard([t] { mdb_free_tabledef(t); });
     mdb_read_columns(t);
     const unsigned n = t->num_cols;
     std::vector<std::vector<char>> buffers(n, std::vector<char>(kBindSize + 1));
@@ -153,38 +155,101 @@ void AccessCopy::fill(const QString& table)
         marks << QStringLiteral("?");
     const QString insert = QStringLiteral("INSERT INTO ") + quotedName(table) + QStringLiteral(" VALUES (")
                            + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    QSqlDatabase db = copy->database();
+    Connection copy;
+    ConnectionParams p;
+    p.server = copyPath;
+    copy.open(p);
+    QSqlDatabase db = copy.database();
     db.transaction();
-    try {
-        mdb_rewind_table(t);
-        while (mdb_fetch_row(t)) {
-            QVariantList values;
-            for (unsigned c = 0; c < n; ++c) {
-                auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
-                const int len = lengths[c];
-                if (col->col_type == MDB_OLE) {
-                    size_t size = 0;
-                    void* bytes = len > 0 ? mdb_ole_read_full(h, col, &size) : nullptr;
-                    values << (bytes ? QVariant(QByteArray(static_cast<const char*>(bytes), qsizetype(size))) : QVariant());
-                    free(bytes);
-                } else if (len <= 0) {
-                    values << QVariant();
-                } else if (col->col_type == MDB_BINARY) {
-                    values << QByteArray(buffers[c].data(), std::min<qsizetype>(len, kBindSize));
-                } else {
-                    values << QString::fromUtf8(buffers[c].data(), std::min<qsizetype>(len, kBindSize));
-                }
+    mdb_rewind_table(t);
+    while (mdb_fetch_row(t)) {
+        QVariantList values;
+        for (unsigned c = 0; c < n; ++c) {
+            auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
+            const int len = std::clamp(lengths[c], 0, int(kBindSize));
+            if (col->col_type == MDB_OLE) {
+                size_t size = 0;
+                void* bytes = lengths[c] > 0 ? mdb_ole_read_full(h, col, &size) : nullptr;
+                values << (bytes ? QVariant(QByteArray(static_cast<const char*>(bytes), qsizetype(size))) : QVariant());
+                free(bytes);
+            } else if (len <= 0) {
+                values << QVariant();
+            } else if (col->col_type == MDB_BINARY) {
+                values << QByteArray(buffers[c].data(), len);
+            } else {
+                values << QString::fromUtf8(buffers[c].data(), len);
             }
-            copy->exec(insert, values);
         }
-    } catch (...) {
-        db.rollback();
-        mdb_free_tabledef(t);
-        throw;
+        copy.exec(insert, values);
     }
     db.commit();
-    mdb_free_tabledef(t);
+    copy.close();
+}
+
+// The reason a child gave, after the message every caller shows first.
+[[noreturn]] void childFailed(const Error& e)
+{
+    throw EngineError(e.text());
+}
+
+} // namespace
+
+bool AccessCopy::available()
+{
+    return true;
+}
+
+AccessCopy::AccessCopy(const QString& accessFile) : source(accessFile), copy(std::make_unique<Connection>())
+{
+    // Text of Jet 3 files is in the code page of the Windows that wrote them.
+    if (qEnvironmentVariableIsEmpty("MDB_JET3_CHARSET"))
+        qputenv("MDB_JET3_CHARSET", "CP936");
+    const QString fail = QStringLiteral("“%1”不是能读的ACCESS数据库文件").arg(accessFile);
+    if (!QFileInfo(accessFile).isFile() || !dir.isValid())
+        throw EngineError(fail);
+    const QString target = copyPath();
+    QByteArray bytes;
+    try {
+        bytes = runInChild(
+            [&] {
+                QByteArray out;
+                QDataStream stream(&out, QIODevice::WriteOnly);
+                stream << copyCatalog(accessFile, target, fail);
+                return out;
+            },
+            kCatalogLimits);
+    } catch (const Error& e) {
+        childFailed(e);
+    }
+    QDataStream stream(bytes);
+    stream >> names;
+    ConnectionParams p;
+    p.server = target;
+    copy->open(p);
+}
+
+AccessCopy::~AccessCopy()
+{
+    copy->close();
+}
+
+void AccessCopy::fill(const QString& table)
+{
+    if (filled.contains(table) || !names.contains(table))
+        return;
+    // Rows a child wrote before it failed were never committed.
     filled.insert(table);
+    const QString target = copyPath();
+    try {
+        runInChild(
+            [&] {
+                copyRows(source, target, table);
+                return QByteArray("1");
+            },
+            kRowLimits);
+    } catch (const Error& e) {
+        childFailed(e);
+    }
 }
 
 #else

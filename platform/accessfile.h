@@ -2,7 +2,9 @@
 // An Access file (.mdb, .dbi) made readable like any database of ours: its
 // user tables are copied into a private SQLite file, which the connection for
 // outside databases then opens read-only. The columns are copied when the
-// file is opened, the rows of a table when it is first shown.
+// file is opened, the rows of a table when it is first shown; the Access file
+// itself is only ever read in a child process, so that a damaged file cannot
+// take the program down (its errors say why it could not be read).
 #include <QSet>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -37,7 +39,6 @@ private:
     QStringList names;
     QSet<QString> filled;
     std::unique_ptr<Connection> copy;
-    void* handle = nullptr;   // the library's handle of the Access file
 };
 
 } // namespace tess

@@ -29,6 +29,13 @@ namespace tess {
 
 namespace {
 
+// "文件打开出错！  " and, on the next line, why.
+QString openFailure(const QString& why)
+{
+    const QString text = QStringLiteral("文件打开出错！  ");
+    return why.trimmed().isEmpty() ? text : text + QLatin1Char('\n') + why.trimmed();
+}
+
 const QString kWarn = QStringLiteral("警告  ");
 
 // Runs a command; an error it raises is shown with its text and the window goes on.
@@ -243,8 +250,14 @@ void TDeveForm::showTable(Connection* c, const QString& table)
     // Outside databases are read, never written.
     ADOTable1->setReadOnly(outside);
     model->setReadOnly(outside);
-    if (outside && accessCopy)
-        accessCopy->fill(table);
+    if (outside && accessCopy) {
+        try {
+            accessCopy->fill(table);
+        } catch (const Error& e) {
+            // The table shows without rows; the program goes on.
+            warning(this, openFailure(e.text()), kWarn);
+        }
+    }
     DBGrid1->setEditTriggers(outside ? QAbstractItemView::NoEditTriggers
                                      : QAbstractItemView::DoubleClicked | QAbstractItemView::AnyKeyPressed
                                            | QAbstractItemView::EditKeyPressed);
@@ -348,6 +361,7 @@ void TDeveForm::openDatabase()
     // failure leaves the grid and the table menu as they were.
     QStringList tables;
     bool opened = false;
+    QString why;
     {
         WaitCursor wait;
         Connection probe;
@@ -356,11 +370,12 @@ void TDeveForm::openDatabase()
             tables = probe.tableNames();
             probe.close();
             opened = true;
-        } catch (const Error&) {
+        } catch (const Error& e) {
+            why = e.text();
         }
     }
     if (!opened) {
-        warning(this, QStringLiteral("文件打开出错！  "), kWarn);
+        warning(this, openFailure(why), kWarn);
         return;
     }
     // Access keeps its own system tables beside the user's.

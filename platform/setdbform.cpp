@@ -85,6 +85,42 @@ public:
     }
 };
 
+// A name the designer may use for a data table: the general rules, and
+// never a table the system itself keeps (the users, the rights per system,
+// the saved configuration) nor the field-definition table of another table,
+// since re-creating would drop it.
+QString designNameProblem(Connection& c, const QString& name)
+{
+    QString why = tableNameProblem(name);
+    if (!why.isEmpty())
+        return why;
+    for (const char* system : {"UserPopedom", "SysQx", "SysIni"})
+        if (name.compare(QLatin1String(system), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("“%1”是系统表，不能作为数据库表名称！  ").arg(name);
+    if (name.size() > 1 && name.endsWith(QLatin1Char('b'))) {
+        const QString owner = name.chopped(1);
+        if (c.hasTable(owner))
+            return QStringLiteral("“%1”是数据库表“%2”的字段定义表，不能作为数据库表名称！  ").arg(name, owner);
+    }
+    return {};
+}
+
+// The question before an existing table is dropped and made again; it says
+// how many records go with it.
+QString recreateQuestion(Connection& c, const QString& table, bool hasTable)
+{
+    qint64 records = 0;
+    if (hasTable) {
+        try {
+            records = c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toLongLong();
+        } catch (const EngineError&) {
+        }
+    }
+    if (records <= 0)
+        return QStringLiteral("数据库文件已经存在，是否要重新创建?  ");
+    return QStringLiteral("数据库文件已经存在，重新创建将删除其中的%1条记录，是否要重新创建?  ").arg(records);
+}
+
 } // namespace
 
 TSetDBForm::TSetDBForm(QWidget* parent) : QDialog(parent)
@@ -320,7 +356,7 @@ void TSetDBForm::newTable()
     const QString name = inputText(this, QStringLiteral("输入数据库表名称"), QStringLiteral("数据库表名称")).trimmed();
     if (name.isEmpty())
         return;
-    const QString why = tableNameProblem(name);
+    const QString why = designNameProblem(db(), name);
     if (!why.isEmpty()) {
         warning(this, why, kWarn);
         return;
@@ -330,7 +366,7 @@ void TSetDBForm::newTable()
     const bool hasTable = exists(name);
     const bool hasDefinition = exists(name + QLatin1Char('b'));
     if (hasTable || hasDefinition) {
-        if (message(this, QStringLiteral("数据库文件已经存在，是否要重新创建?  "), kWarn, Buttons::OkCancel, Icon::Warning)
+        if (message(this, recreateQuestion(db(), name, hasTable), kWarn, Buttons::OkCancel, Icon::Warning)
             != Answer::Ok)
             return;
         if (hasTable)
@@ -610,7 +646,7 @@ void TSetDBForm::createTable()
     created = false;
     if (!ADOTable1->active() || currentName.isEmpty())
         return;
-    const QString why = tableNameProblem(currentName);
+    const QString why = designNameProblem(db(), currentName);
     if (!why.isEmpty()) {
         warning(this, why, kWarn);
         return;
@@ -632,7 +668,7 @@ void TSetDBForm::createTable()
     }
     if (exists(currentName)) {
         if (confirmedName != currentName
-            && message(this, QStringLiteral("数据库文件已经存在，是否要重新创建?  "), kWarn, Buttons::OkCancel, Icon::Warning)
+            && message(this, recreateQuestion(db(), currentName, true), kWarn, Buttons::OkCancel, Icon::Warning)
                    != Answer::Ok)
             return;
         confirmedName = currentName;

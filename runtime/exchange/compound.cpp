@@ -1,5 +1,6 @@
 #include "runtime/exchange/compound.h"
 
+#include <QBitArray>
 #include <QtEndian>
 
 namespace tess {
@@ -65,20 +66,27 @@ CompoundFile::CompoundFile(const QByteArray& data) : data_(data)
     if (directory_.size() < 128)
         return;
     appendWords(miniFat_, chain(u32(data, 0x3C), false));
-    miniStream_ = chain(u32(directory_, 116), false).left(u32(directory_, 120));
+    miniStream_ = chain(u32(directory_, 116), false, u32(directory_, 120)).left(u32(directory_, 120));
     valid_ = true;
 }
 
-QByteArray CompoundFile::chain(quint32 start, bool mini) const
+QByteArray CompoundFile::chain(quint32 start, bool mini, qsizetype limit) const
 {
     const QList<quint32>& table = mini ? miniFat_ : fat_;
+    const qsizetype unit = mini ? 64 : sectorSize_;
+    // A chain visits each sector of the file at most once: a damaged or
+    // crafted file may loop, or point past its end, or claim more sectors
+    // than it has. What a chain yields is never more than the file holds.
+    const QByteArray& source = mini ? miniStream_ : data_;
+    const qsizetype sectors = mini ? source.size() / 64 : source.size() / sectorSize_ - 1;
+    if (limit < 0)
+        limit = source.size();
+    QBitArray seen(qMax<qsizetype>(0, sectors));
     QByteArray out;
-    // A damaged file may loop; no chain is longer than its table.
-    for (qsizetype steps = 0; start < lastSector && steps <= table.size(); ++steps) {
-        if (mini)
-            out += miniStream_.mid(qsizetype(start) * 64, 64);
-        else
-            out += data_.mid(qsizetype(start + 1) * sectorSize_, sectorSize_);
+    while (start < lastSector && qsizetype(start) < sectors && !seen.testBit(start) && out.size() < limit) {
+        seen.setBit(start);
+        const qsizetype at = mini ? qsizetype(start) * 64 : qsizetype(start + 1) * sectorSize_;
+        out += source.mid(at, unit);
         start = table.value(start, 0xFFFFFFFE);
     }
     return out;
@@ -97,7 +105,7 @@ std::optional<QByteArray> CompoundFile::stream(const QString& name) const
         if (entry.compare(name, Qt::CaseInsensitive) != 0)
             continue;
         const quint32 size = u32(directory_, at + 120);
-        return chain(u32(directory_, at + 116), size < miniCutoff_).left(size);
+        return chain(u32(directory_, at + 116), size < miniCutoff_, size).left(size);
     }
     return std::nullopt;
 }

@@ -17,7 +17,8 @@ public:
     std::optional<QByteArray> stream(const QString& name) const;
 
 private:
-    QByteArray chain(quint32 start, bool mini) const;
+    // The sectors of a chain, at most limit bytes (-1: as many as the file has).
+    QByteArray chain(quint32 start, bool mini, qsizetype limit = -1) const;
     QByteArray data_;
     bool valid_ = false;
     int sectorSize_ = 512;

@@ -1,5 +1,6 @@
 #include "runtime/exchange/excelreader.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QFile>
 #include <QScopeGuard>
@@ -9,6 +10,7 @@
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 
+#include "common/childprocess.h"
 #include "runtime/exchange/celltext.h"
 #include "runtime/exchange/compound.h"
 #include "runtime/exchange/officefile.h"
@@ -27,16 +29,26 @@ namespace {
     }
 }
 
+// The largest sheet a workbook can have; references beyond it are damage.
+constexpr int kMaxRow = 1048576;
+constexpr int kMaxColumn = 16384;   // XFD
+// No part of a workbook we read is bigger than this once unpacked.
+constexpr qint64 kMaxPartBytes = qint64(256) << 20;
+
 // "BN31" -> row 31, column 66.
 bool parseReference(QStringView ref, int& row, int& column)
 {
     int c = 0;
     qsizetype i = 0;
-    for (; i < ref.size() && ref.at(i).isLetter(); ++i)
-        c = c * 26 + (ref.at(i).toUpper().unicode() - 'A' + 1);
+    for (; i < ref.size() && i < 3; ++i) {
+        const char16_t ch = ref.at(i).toUpper().unicode();
+        if (ch < u'A' || ch > u'Z')
+            break;
+        c = c * 26 + (ch - u'A' + 1);
+    }
     bool ok = false;
     const int r = ref.mid(i).toInt(&ok);
-    if (c <= 0 || !ok || r <= 0)
+    if (c <= 0 || c > kMaxColumn || !ok || r <= 0 || r > kMaxRow)
         return false;
     row = r;
     column = c;
@@ -84,12 +96,28 @@ public:
 
     std::optional<QByteArray> part(const QString& name)
     {
-        if (!zip_.setCurrentFile(name, QuaZip::csInsensitive))
+        // An empty name (no such relationship) is no part; QuaZip would
+        // accept it and then fail to open it.
+        if (name.isEmpty() || !zip_.setCurrentFile(name, QuaZip::csInsensitive))
             return std::nullopt;
         QuaZipFile file(&zip_);
         if (!file.open(QIODevice::ReadOnly))
             fail(OfficeError::Unreadable, path_);
-        const QByteArray bytes = file.readAll();
+        // Read in pieces, whatever size the entry claims: a small file may
+        // unpack to gigabytes.
+        QByteArray bytes;
+        char buf[65536];
+        for (;;) {
+            const qint64 n = file.read(buf, sizeof buf);
+            if (n <= 0)
+                break;
+            if (bytes.size() + n > kMaxPartBytes)
+                throw OfficeError(OfficeError::Unreadable,
+                                  QStringLiteral("文件无法读取：%1（其中“%2”解压后超过%3MB）")
+                                      .arg(QDir::toNativeSeparators(path_), name)
+                                      .arg(kMaxPartBytes >> 20));
+            bytes.append(buf, n);
+        }
         file.close();
         if (file.getZipError() != UNZ_OK)
             fail(OfficeError::Unreadable, path_);
@@ -140,6 +168,44 @@ QString targetOfType(const QHash<QString, Package::Relation>& relations, QString
 } // namespace
 
 ExcelReader::ExcelReader(const QString& path)
+{
+    // The file is read in a child process: FreeXL trusts what it reads, and a
+    // damaged workbook must cost the child only.
+    QByteArray bytes;
+    try {
+        bytes = runInChild(
+            [&] {
+                QByteArray out;
+                QDataStream s(&out, QIODevice::WriteOnly);
+                try {
+                    ExcelReader r;
+                    r.read(path);
+                    s << qint32(-1) << QString() << r.sheetName_ << qint32(r.rows_) << qint32(r.columns_) << r.cells_;
+                } catch (const OfficeError& e) {
+                    s << qint32(e.reason()) << e.text();
+                }
+                return out;
+            },
+            {60, qint64(2) << 30});
+    } catch (const OfficeError&) {
+        throw;
+    } catch (const Error& e) {
+        throw OfficeError(OfficeError::Unreadable,
+                          QStringLiteral("文件无法读取：%1（%2）").arg(QDir::toNativeSeparators(path), e.text()));
+    }
+    QDataStream s(bytes);
+    qint32 reason = -1;
+    QString text;
+    s >> reason >> text;
+    if (reason >= 0)
+        throw OfficeError(OfficeError::Reason(reason), text);
+    qint32 rows = 0, columns = 0;
+    s >> sheetName_ >> rows >> columns >> cells_;
+    rows_ = rows;
+    columns_ = columns;
+}
+
+void ExcelReader::read(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -262,7 +328,7 @@ void ExcelReader::readXlsx(const QString& path)
         const auto a = w.attributes();
         if (w.name() == u"row") {
             const int r = a.value(QLatin1String("r")).toInt();
-            row = r > 0 ? r : row + 1;
+            row = r > 0 && r <= kMaxRow ? r : row + 1;
             column = 0;
             continue;
         }
@@ -270,6 +336,10 @@ void ExcelReader::readXlsx(const QString& path)
             continue;
         ++column;
         parseReference(a.value(QLatin1String("r")), row, column);
+        if (row > kMaxRow || column > kMaxColumn) {
+            w.skipCurrentElement();
+            continue;
+        }
         const QStringView type = a.value(QLatin1String("t"));
         const int style = a.value(QLatin1String("s")).toInt();
         QString value, inlineText;

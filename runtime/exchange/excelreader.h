@@ -10,7 +10,8 @@ class ExcelReader {
 public:
     // Opens the workbook and reads its active sheet, the one selected when
     // the workbook was saved. OfficeError when the file is missing,
-    // unreadable, protected or no workbook.
+    // unreadable, protected or no workbook; a file that crashes or stalls the
+    // reading (it happens in a child process) is Unreadable, with the reason.
     explicit ExcelReader(const QString& path);
 
     QString sheetName() const { return sheetName_; }
@@ -24,6 +25,9 @@ public:
     QString cell(int row, int column) const;
 
 private:
+    ExcelReader() = default;
+    // Reads the file in this process (the constructor does it in a child).
+    void read(const QString& path);
     void readXlsx(const QString& path);
     void readXls(const QString& path, const QByteArray& data);
     void put(int row, int column, const QString& text);

@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "common/desktop.h"
 #include "common/prompts.h"
 
 namespace tess {
@@ -14,7 +15,7 @@ namespace {
 
 FileOpener& opener()
 {
-    static FileOpener open = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
+    static FileOpener open = [](const QUrl& url) { return openWithDesktop(url); };
     return open;
 }
 

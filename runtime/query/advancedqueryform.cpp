@@ -172,6 +172,8 @@ void TAdvancedQueryForm::addClicked()
         warning(this, QStringLiteral("字段值不能为空！  "));
         return;
     }
+    if (takesValue && !refusedValue(this, kind, value).isEmpty())
+        return;
     Added a;
     a.logic = added.isEmpty() ? -1 : logic;
     a.fragment = fragmentAt(src.fields.names.at(f), kind, op, value);

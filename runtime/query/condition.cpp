@@ -5,6 +5,8 @@
 #include "common/definitions.h"
 #include "common/sqltext.h"
 
+#include <QDateTime>
+#include <QRegularExpression>
 #include <QSet>
 
 namespace tess::query {
@@ -108,9 +110,90 @@ bool operatorTakesValue(FieldKind kind, int position)
 
 // ---- fragments ------------------------------------------------------------------
 
+namespace {
+
+bool isNumberText(const QString& v)
+{
+    static const QRegularExpression re(QStringLiteral("^[+-]?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][+-]?[0-9]{1,3})?$"));
+    return re.match(v).hasMatch();
+}
+
+// 1/0, true/false, 是/否 …; -1 for anything else.
+int booleanValue(const QString& v)
+{
+    const QString s = v.toLower();
+    if (s == QLatin1String("1") || s == QLatin1String("true") || s == QLatin1String("t") || s == QLatin1String("yes")
+        || s == QStringLiteral("是") || s == QStringLiteral("真"))
+        return 1;
+    if (s == QLatin1String("0") || s == QLatin1String("false") || s == QLatin1String("f") || s == QLatin1String("no")
+        || s == QStringLiteral("否") || s == QStringLiteral("假"))
+        return 0;
+    return -1;
+}
+
+// "2024-3-5", "2024/03/05", "2024.3.5", "2024年3月5日", each optionally
+// followed by a time of day "8:30" or "08:30:15".
+bool parseDateValue(const QString& v, QDate* date, QTime* time, bool* hasTime)
+{
+    static const QRegularExpression re(QStringLiteral(
+        "^([0-9]{4})(?:-|/|\\.|年)([0-9]{1,2})(?:-|/|\\.|月)([0-9]{1,2})日?"
+        "(?:[ T]+([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?)?$"));
+    const QRegularExpressionMatch m = re.match(v);
+    if (!m.hasMatch())
+        return false;
+    *date = QDate(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    *hasTime = m.capturedLength(4) > 0;
+    *time = *hasTime ? QTime(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt()) : QTime(0, 0);
+    return date->isValid() && time->isValid();
+}
+
+bool parseTimeValue(const QString& v)
+{
+    static const QRegularExpression re(QStringLiteral("^([0-9]{1,2}):([0-9]{1,2})(?::([0-9]{1,2}))?$"));
+    const QRegularExpressionMatch m = re.match(v);
+    return m.hasMatch() && QTime(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt()).isValid();
+}
+
+} // namespace
+
+QString valueProblem(FieldKind kind, const QString& raw)
+{
+    const QString v = raw.trimmed();
+    if (kind == ftBoolean)
+        return booleanValue(v) < 0 ? QStringLiteral("查询值必须是1（是）或0（否）！  ") : QString();
+    if (kind == ftTime)
+        return parseTimeValue(v) ? QString() : QStringLiteral("查询值必须是时间（如08:30:00）！  ");
+    if (isDateKind(kind)) {
+        QDate d;
+        QTime t;
+        bool hasTime = false;
+        return parseDateValue(v, &d, &t, &hasTime) ? QString() : QStringLiteral("查询值必须是日期（如2024-03-05）！  ");
+    }
+    if (valueClass(kind) == ValueClass::Other)
+        return isNumberText(v) ? QString() : QStringLiteral("查询值必须是数字！  ");
+    return {};
+}
+
 QString sqlValue(FieldKind kind, const QString& value)
 {
-    return valueClass(kind) == ValueClass::Other ? value : sql::quoted(value);
+    const QString v = value.trimmed();
+    if (kind == ftBoolean) {
+        const int b = booleanValue(v);
+        return b < 0 ? sql::quoted(value) : QStringLiteral("'%1'").arg(b);
+    }
+    if (kind == ftDate || kind == ftDateTime) {
+        QDate d;
+        QTime t;
+        bool hasTime = false;
+        if (!parseDateValue(v, &d, &t, &hasTime))
+            return sql::quoted(value);
+        if (kind == ftDate || t == QTime(0, 0))
+            return sql::quoted(d.toString(QStringLiteral("yyyy-MM-dd")));
+        return sql::quoted(QDateTime(d, t).toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+    }
+    if (valueClass(kind) == ValueClass::Other)
+        return isNumberText(v) ? v : sql::quoted(value);
+    return sql::quoted(value);
 }
 
 QString fragment(const QString& field, FieldKind kind, const QString& token, const QString& value)

@@ -6,8 +6,11 @@
 // pure function of its arguments.
 //
 // Values go between single quotes through sql::quoted()/sql::escaped(), so an
-// embedded quote is doubled; numbers stay bare exactly as typed, so a
-// non-numeric value for a numeric field is left for the engine to reject.
+// embedded quote is doubled. A number is written bare only when it is a plain
+// numeric literal; dates are written in ISO form, booleans as '1' or '0'.
+// Anything else for such a field is written as a quoted literal, never bare,
+// so no value can add SQL of its own; the windows refuse such values first
+// (valueProblem()).
 #include <QList>
 #include <QStringList>
 
@@ -65,7 +68,11 @@ bool operatorTakesValue(FieldKind kind, int position);
 
 // ---- fragments ------------------------------------------------------------------
 
-// A value as it stands in SQL: text and date/time quoted, others bare.
+// Empty when the value can be used for a field of the kind; otherwise the
+// message the query windows show ("查询值必须是数字！  " and the like).
+QString valueProblem(FieldKind kind, const QString& value);
+// A value as it stands in SQL: text and date/time quoted, numbers bare,
+// booleans '1'/'0'; a value that does not fit its kind is quoted.
 QString sqlValue(FieldKind kind, const QString& value);
 // F like '%V%' / F is null / F OP 'V' / F OP V by token and value class.
 QString fragment(const QString& field, FieldKind kind, const QString& token, const QString& value);

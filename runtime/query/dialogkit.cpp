@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QSignalBlocker>
 
+#include "common/prompts.h"
 #include "runtime/query/condition.h"
 
 namespace tess::query {
@@ -85,6 +86,14 @@ QHBoxLayout* buttonRow(QDialog* w, QPushButton** ok, QPushButton** cancel)
     h->addWidget(*cancel);
     QObject::connect(*cancel, &QPushButton::clicked, w, &QDialog::reject);
     return h;
+}
+
+QString refusedValue(QWidget* parent, FieldKind kind, const QString& value)
+{
+    const QString problem = valueProblem(kind, value);
+    if (!problem.isEmpty())
+        warning(parent, problem);
+    return problem;
 }
 
 } // namespace tess::query

@@ -4,6 +4,8 @@
 #include <QStringList>
 #include <functional>
 
+#include "common/fieldkind.h"
+
 class QComboBox;
 class QDialog;
 class QHBoxLayout;
@@ -31,6 +33,9 @@ void pickQuietly(QComboBox* box, int index);
 QString boxText(const QComboBox* box);
 // True when no row of field and value boxes has a field picked or a value typed.
 bool rowsEmpty(QComboBox* const* fieldBoxes, QComboBox* const* valueBoxes, int rows);
+// valueProblem() of the value for the kind, shown as a warning when there
+// is one; empty when the value may be used.
+QString refusedValue(QWidget* parent, FieldKind kind, const QString& value);
 // 确定 (the default button) and 取消 (rejects) at the right of a row.
 QHBoxLayout* buttonRow(QDialog* w, QPushButton** ok, QPushButton** cancel);
 

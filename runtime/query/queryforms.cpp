@@ -94,6 +94,8 @@ void TSingleQueryForm::okClicked()
         warning(this, QStringLiteral("查询值不能为空！  "));
         return;
     }
+    if (operatorTakesValue(kind, op) && !refusedValue(this, kind, value()).isEmpty())
+        return;
     cond = fragmentAt(src.fields.names.at(f), kind, op, value());
     writeSingleChoice(src.table, {f, op, pinyin()});
     accept();
@@ -139,6 +141,9 @@ void TRangeQueryForm::okClicked()
     const QString from = boxText(fromBox);
     const QString to = boxText(toBox);
     if (f < 0 || from.isEmpty() || to.isEmpty())
+        return;
+    const FieldKind kind = src.fields.kinds.at(f);
+    if (!refusedValue(this, kind, from).isEmpty() || !refusedValue(this, kind, to).isEmpty())
         return;
     cond = rangeFragment(src.fields.names.at(f), src.fields.kinds.at(f), from, to);
     writeRangeChoice(src.table, f);
@@ -221,10 +226,13 @@ void TGeneralQueryForm::okClicked()
             continue;
         const QString& name = src.fields.names.at(f);
         const FieldKind kind = src.fields.kinds.at(f);
-        if (fuzzyButton->isChecked() && valueClass(kind) == ValueClass::Text)
+        if (fuzzyButton->isChecked() && valueClass(kind) == ValueClass::Text) {
             fragments << fuzzyFragment(name, value);
-        else
+        } else {
+            if (!refusedValue(this, kind, value).isEmpty())
+                return;
             fragments << equalityFragment(name, kind, value);
+        }
     }
     cond = joinAnd(fragments);
     writeGeneralChoice(src.table, positions);

@@ -74,7 +74,7 @@ void writeRangeChoice(const QString& table, int field)
 
 int readQueryWay()
 {
-    return dataIni().readInteger(QStringLiteral("Form"), QStringLiteral("QueWay"), 0);
+    return readUserSetting(QStringLiteral("Form"), QStringLiteral("QueWay"), 0);
 }
 
 void writeQueryWay(int way)

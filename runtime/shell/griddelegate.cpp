@@ -1,13 +1,16 @@
 #include "runtime/shell/griddelegate.h"
 
+#include <QAbstractItemView>
+#include <QScreen>
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QHBoxLayout>
 #include <QLineEdit>
-#include <QMenu>
+#include <QListWidget>
 #include <QTimeEdit>
 #include <QToolButton>
+
+#include "common/datebox.h"
+#include "runtime/shell/pagelayout.h"
 
 namespace tess {
 
@@ -51,11 +54,13 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         return cb;
     }
     if (k == ftDate || k == ftDateTime) {
-        auto* e = k == ftDate ? new QDateEdit(parent) : new QDateTimeEdit(parent);
-        e->setDisplayFormat(k == ftDate ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-        e->setCalendarPopup(true);
-        e->setSpecialValueText(QStringLiteral(" "));
-        e->setMinimumDateTime(QDateTime(QDate(1752, 9, 14), QTime(0, 0)));
+        auto* e = new DateBox(k, parent);
+        // A picked date goes into the record at once, as a picked option does.
+        connect(e, &DateBox::picked, this, [this, e] {
+            auto* self = const_cast<GridDelegate*>(this);
+            emit self->commitData(e);
+            emit picked();
+        });
         return e;
     }
     if (k == ftTime) {
@@ -66,27 +71,58 @@ QWidget* GridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
     if (style == 3 || (hasReference && hasReference(name))) {
         auto* e = new EllipsisEditor(parent);
         if (style == 3) {
-            connect(e->button, &QToolButton::clicked, e, [this, e, name] {
-                // Options are appended with "、" and the record is written at once.
-                QMenu m(e);
-                for (const QString& o : dropDownOptions(*ds->connection(), ds->tableName(), name))
-                    if (!o.isEmpty())
-                        m.addAction(o);
-                QAction* a = m.exec(e->mapToGlobal(QPoint(0, e->height())));
-                if (!a)
-                    return;
-                const QString old = e->edit->text();
-                e->edit->setText(old.isEmpty() ? a->text() : old + QStringLiteral("、") + a->text());
-                ds->edit();
-                ds->setText(name, e->edit->text());
-                ds->post();
-            });
+            connect(e->button, &QToolButton::clicked, e, [this, e, name] { showOptions(e, name); });
         } else {
             connect(e->button, &QToolButton::clicked, e, [this, name] { emit referenceRequested(name); });
         }
         return e;
     }
     return QStyledItemDelegate::createEditor(parent, option, index);
+}
+
+void GridDelegate::showOptions(QWidget* editor, const QString& name) const
+{
+    auto* e = static_cast<EllipsisEditor*>(editor);
+    // The option list below the cell, as wide as the cell and its border.
+    auto* list = new QListWidget(e);
+    list->setObjectName(QStringLiteral("GridOptionList"));
+    list->setWindowFlags(Qt::Popup);
+    list->setAttribute(Qt::WA_DeleteOnClose);
+    for (const QString& o : dropDownOptions(*ds->connection(), ds->tableName(), name))
+        if (!o.isEmpty())
+            list->addItem(o);
+    const int rowHeight = list->fontMetrics().height() + 2;
+    const QRect cell(e->mapToGlobal(QPoint(0, 0)), e->size());
+    QRect area;
+    if (const QScreen* s = e->screen())
+        area = s->availableGeometry();
+    QRect r = tess::optionList(cell, int(list->count()), rowHeight, area.top(), area.bottom());
+    r.setWidth(cell.width() + 2);
+    list->setGeometry(r);
+    connect(list, &QListWidget::itemClicked, e, [this, e, list, name](QListWidgetItem* it) {
+        // Options are appended with "、" and the record is written at once.
+        const QString option = it->text();
+        list->close();
+        const QString old = ds->text(name);
+        const QString now = old.isEmpty() ? option : old + QStringLiteral("、") + option;
+        if (ds->state() == DataSetState::Browse)
+            ds->edit();
+        ds->setText(name, now);
+        ds->post();
+        e->edit->setText(now);
+        e->edit->setFocus();
+    });
+    list->show();
+    list->setFocus();
+    emit optionListShown(list);
+}
+
+void GridDelegate::updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    // Grid columns are narrow: a date editor shows its whole value.
+    if (auto* db = qobject_cast<DateBox*>(editor))
+        db->resize(std::max(option.rect.width(), db->fullWidth()), option.rect.height());
 }
 
 void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
@@ -97,13 +133,8 @@ void GridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) cons
     } else if (auto* te = qobject_cast<QTimeEdit*>(editor)) {
         const QTime t = QTime::fromString(v.toString(), QStringLiteral("h:mm:ss"));
         te->setTime(t.isValid() ? t : QTime(0, 0));
-    } else if (auto* de = qobject_cast<QDateTimeEdit*>(editor)) {
-        if (v.typeId() == QMetaType::QDate)
-            de->setDateTime(v.toDate().startOfDay());
-        else if (v.typeId() == QMetaType::QDateTime)
-            de->setDateTime(v.toDateTime());
-        else
-            de->setDateTime(de->minimumDateTime());
+    } else if (auto* db = qobject_cast<DateBox*>(editor)) {
+        db->setText(DataSet::displayText(v, db->kind()));
     } else if (auto* ee = dynamic_cast<EllipsisEditor*>(editor)) {
         ee->edit->setText(index.data(Qt::DisplayRole).toString());
     } else {
@@ -117,13 +148,10 @@ void GridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, cons
         model->setData(index, cb->currentText());
     } else if (auto* te = qobject_cast<QTimeEdit*>(editor)) {
         model->setData(index, te->time().toString(QStringLiteral("hh:mm:ss")));
-    } else if (auto* de = qobject_cast<QDateTimeEdit*>(editor)) {
-        if (de->dateTime() == de->minimumDateTime())
-            model->setData(index, QString());
-        else if (qobject_cast<QDateEdit*>(editor))
-            model->setData(index, de->date());
-        else
-            model->setData(index, de->dateTime());
+    } else if (auto* db = qobject_cast<DateBox*>(editor)) {
+        // Typed text, converted by the field's kind; empty is no value.
+        if (db->isModified() || db->text() != DataSet::displayText(index.data(Qt::EditRole), db->kind()))
+            model->setData(index, db->text());
     } else if (auto* ee = dynamic_cast<EllipsisEditor*>(editor)) {
         model->setData(index, ee->edit->text());
     } else {

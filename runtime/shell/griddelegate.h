@@ -20,12 +20,18 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
 signals:
     void referenceRequested(const QString& field) const;
+    // A date or time was chosen in a cell's picker and written to the field.
+    void picked() const;
+    // The option list of a multi-select cell is open.
+    void optionListShown(QWidget* list) const;
 
 private:
+    void showOptions(QWidget* editor, const QString& name) const;
     DataSet* ds;
     const FieldDefinition* defs;
     bool active = false;

@@ -25,6 +25,7 @@ LayoutSettings LayoutSettings::read(const IniFile& ini)
     s.FixColCount = i("FixColCount", 2);
     s.ColInterval = i("ColInterval", 10);
     s.ScrollBoxWidth = i("ScrollBoxWidth", 380);
+    s.ScrollBoxWidthStored = ini.valueExists(kForm, QStringLiteral("ScrollBoxWidth"));
     s.PanelWidth = i("PanelWidth", 362);
     s.LabelWidth = i("LabelWidth", 60);
     s.EditWidth = i("EditWidth", 150);

@@ -21,6 +21,7 @@ struct LayoutSettings {
     int FixColCount = 2;
     int ColInterval = 10;
     int ScrollBoxWidth = 380;
+    bool ScrollBoxWidthStored = false;   // the file has a width of its own
     int PanelWidth = 362;
     int LabelWidth = 60;
     int EditWidth = 150;

@@ -146,7 +146,9 @@ void TMainForm::FormCreate()
     DBGrid1 = makeGrid("DBGrid1");
     DBGrid2 = makeGrid("DBGrid2");
     DBGrid3 = makeGrid("DBGrid3");
-    TopGridPanel = new QWidget;
+    // Owned by the window; a splitter takes it over in the top-bottom layout.
+    TopGridPanel = new QWidget(this);
+    TopGridPanel->hide();
     new QVBoxLayout(TopGridPanel);
     TopGridPanel->layout()->setContentsMargins(0, 0, 0, 0);
 
@@ -202,7 +204,7 @@ void TMainForm::FormCreate()
     const IniFile ini = dataIni();
     currentSystem = ini.readString(QStringLiteral("Form"), QStringLiteral("DBSysName"), QStringLiteral("Tessaly"));
     currentTable = ini.readString(QStringLiteral("Form"), QStringLiteral("TableName"), QStringLiteral("system"));
-    startSubsystem = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Star"), 1);
+    startSubsystem = readUserSetting(QStringLiteral("Form"), QStringLiteral("Star"), 1);
     setWindowTitle(ini.readString(QStringLiteral("Form"), QStringLiteral("SysName"), QStringLiteral("Tessaly")));
     layoutSettings = LayoutSettings::read(ini);
     pageView = new PageView(ScrollBox1, &layoutSettings, this);
@@ -405,6 +407,7 @@ void TMainForm::setGridSource(QTableView* grid, DataSet* ds, const FieldDefiniti
         const QString slot = slotOf(ds);
         connect(delegate, &GridDelegate::referenceRequested, this,
                 [this, ds, slot](const QString& field) { emit referenceRequested(slot, ds, field); });
+        connect(delegate, &GridDelegate::picked, this, [this] { setWriteEnabled(true); });
         grid->setItemDelegate(delegate);
     }
     delegate->setActive(!readOnly && subsystemMode == 1);
@@ -507,8 +510,15 @@ void TMainForm::arrange()
         leftSplitter->setSizes({200, std::max(100, height() - 300)});
         leftArea->setVisible(grid || tree);
         rightArea->setVisible(page || related);
-        if (grid && (page || related))
-            mainSplitter->setSizes({std::max(100, width() - 642), 642});
+        if (grid && (page || related)) {
+            // The page view area keeps the width it had when the window last closed.
+            int right = 642;
+            if (layoutSettings.ScrollBoxWidthStored && layoutSettings.ScrollBoxWidth > 100) {
+                const int frame = rightArea->isVisible() ? std::max(0, rightArea->width() - ScrollBox1->width()) : 12;
+                right = std::min(layoutSettings.ScrollBoxWidth + frame, std::max(200, width() - 100));
+            }
+            mainSplitter->setSizes({std::max(100, width() - right), right});
+        }
     } else {
         // Top-bottom: the grid in a panel above the page view; the tree
         // fills the left side.
@@ -550,9 +560,17 @@ void TMainForm::reflowPage()
 bool TMainForm::eventFilter(QObject* o, QEvent* e)
 {
     if (o == ScrollBox1 && e->type() == QEvent::Resize) {
-        layoutSettings.ScrollBoxWidth = ScrollBox1->width();
+        // Only a width the user sees counts, not those of the building window.
+        if (isVisible() && ScrollBox1->isVisible()) {
+            layoutSettings.ScrollBoxWidth = ScrollBox1->width();
+            layoutSettings.ScrollBoxWidthStored = true;
+        }
         reflowPage();
     }
+    if (e->type() == QEvent::KeyPress)
+        for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
+            if (o == g && g->currentIndex().isValid())
+                gridCellEntered(g, g->currentIndex().column());
     return QMainWindow::eventFilter(o, e);
 }
 
@@ -598,7 +616,8 @@ void TMainForm::navigate(int how)
 
 void TMainForm::aboutBox()
 {
-    message(this, windowTitle().section(QLatin1Char('\\'), 0, 0), QStringLiteral("关于..."));
+    // The system title of the logon, not the information system in the caption.
+    message(this, systemTitle().isEmpty() ? QStringLiteral("Tessaly") : systemTitle(), QStringLiteral("关于..."));
 }
 
 void TMainForm::showEvent(QShowEvent* e)

@@ -14,6 +14,7 @@
 #include "common/dataset.h"
 #include "common/datasetmodel.h"
 #include "common/definitions.h"
+#include "runtime/rules/fieldrules.h"
 #include "runtime/shell/layoutsettings.h"
 
 class QAction;
@@ -148,6 +149,8 @@ public:
     bool enterEntry();
     bool enterQuery();
     void applySubsystemMenus();
+    // Whether the logged-on user's rights allow the menu item (or menu).
+    bool allowed(const QString& caption) const;
     void arrange();
     void reflowPage();
     void buildCategoryTree();
@@ -194,10 +197,25 @@ public:
     void renumberIdentity(DataSet& ds);
     QHash<DataSet*, QVariant> generatedIdentity;   // 自动型 value given at 增加, per set
     void setWriteEnabled(bool on);
+    // Edit state for a command on the record (修改, pictures, files).
+    void editRecord(DataSet* ds);
+    // A grid cell was clicked or a key pressed in it: the slot becomes
+    // active, a picture column becomes the picture target, a 结果型 column
+    // asks for its formula.
+    void gridCellEntered(QTableView* grid, int column);
+    // The picture column "图片" loads into, in the target slot.
+    QString targetPictureField() const;
+    QHash<QString, QString> focusedPicture;   // slot -> last focused picture column
     bool writeEnabled = false;
     // The order a table is shown in when nobody asked for one: its default
     // order, else its numbered field ascending.
     QString defaultOrderOf(const QString& table) const;
+
+    // ---- field rules ------------------------------------------------------------
+    rules::FieldRules fieldRules;
+    void connectRules();
+    // The start-up check: "今日提醒" with the records due from today on.
+    void showReminders();
 
 signals:
     // The master's current record changed (page view, detail tabs follow).

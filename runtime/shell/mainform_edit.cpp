@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
@@ -11,6 +12,7 @@
 
 #include "common/modal.h"
 #include "common/datamodule.h"
+#include "common/desktop.h"
 #include "common/prompts.h"
 #include "runtime/query/querycommands.h"
 #include "runtime/shell/fieldwindows.h"
@@ -91,11 +93,6 @@ void TMainForm::connectEditing()
         connect(ds, &DataSet::afterEdit, this, [this, ds] { emit editStarted(slotOf(ds), ds); });
         connect(ds, &DataSet::afterPost, this, [this, ds] { emit recordWritten(slotOf(ds), ds); });
     }
-    // A detail that goes into edit state while empty gets a hint.
-    connect(ADOTable2, &DataSet::afterEdit, this, [this] {
-        if (ADOTable2->isEmpty())
-            warning(this, QStringLiteral("目前是空表应先单击“增加”按钮！  "), QStringLiteral("警告   "));
-    });
 
     // The slot of the last grid or page box that had the focus.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
@@ -110,10 +107,17 @@ void TMainForm::connectEditing()
     });
     connect(pageView, &PageView::entered, this, [this](int field) {
         activeSlot = QStringLiteral("Table1");
+        if (field < fieldDef.count() && fieldDef.kinds.at(field) == ftGraphic)
+            focusedPicture[activeSlot] = fieldDef.names.at(field);
         if (field < fieldDef.ctypes.size() && fieldDef.ctypes.at(field) == QStringLiteral("结果型") && subsystemMode == 1)
             emit resultFieldEntered(activeSlot, DataSource1, field);
     });
     connect(pageView, &PageView::doubleClicked, this, &TMainForm::pageDoubleClicked);
+    // A date or time picked on a written record can be written at once.
+    connect(pageView, &PageView::picked, this, [this] {
+        if (subsystemMode == 1)
+            setWriteEnabled(true);
+    });
     connect(pageView, &PageView::ellipsisClicked, this, [this](int field) {
         const QString name = fieldDef.names.at(field);
         if (fieldDef.kinds.at(field) == ftBlob)
@@ -131,8 +135,40 @@ void TMainForm::connectEditing()
         TShowMemoForm w(DataSource1, fieldDef.names.at(field), subsystemMode == 1 && DataSource1->canModify(), this);
         runModal(w);
     });
-    for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
+    for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3}) {
         connect(g, &QTableView::doubleClicked, this, [this, g](const QModelIndex& i) { gridDoubleClicked(g, i); });
+        // A click on a cell, and any key in the grid, re-apply the cell's rules.
+        connect(g, &QTableView::clicked, this, [this, g](const QModelIndex& i) { gridCellEntered(g, i.column()); });
+        g->installEventFilter(this);
+    }
+    connectRules();
+}
+
+void TMainForm::gridCellEntered(QTableView* grid, int column)
+{
+    auto* m = qobject_cast<DataSetModel*>(grid->model());
+    if (!m || column < 0)
+        return;
+    const QString slot = grid == DBGrid2 ? QStringLiteral("Table2") : grid == DBGrid3 ? QStringLiteral("Table3") : QStringLiteral("Table1");
+    const FieldDefinition& defs = slot == QLatin1String("Table2") ? fieldDef2 : slot == QLatin1String("Table3") ? fieldDef3 : fieldDef;
+    if (column >= defs.count())
+        return;
+    activeSlot = slot;
+    if (defs.kinds.at(column) == ftGraphic)
+        focusedPicture[slot] = defs.names.at(column);
+    if (subsystemMode == 1 && defs.ctypes.at(column) == QStringLiteral("结果型"))
+        emit resultFieldEntered(slot, m->dataSet(), column);
+}
+
+QString TMainForm::targetPictureField() const
+{
+    // The picture column whose box or cell last had the focus, else the first.
+    const FieldDefinition& defs = targetDefinitions();
+    const QString last = focusedPicture.value(activeSlot);
+    const int i = defs.names.indexOf(last);
+    if (i >= 0 && defs.kinds.at(i) == ftGraphic)
+        return last;
+    return defs.pictureField;
 }
 
 void TMainForm::pageDoubleClicked(int field)
@@ -202,9 +238,10 @@ void TMainForm::ToolButton6Click()
     const FieldDefinition& defs = targetDefinitions();
     const bool wasEmpty = ds->isEmpty();
     ds->append();
-    // A first column of type 自动型 numbers itself.
-    if (!defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
-        ds->setValue(0, wasEmpty ? 1 : nextIdentity(ds->tableName(), ds->fieldName(0)));
+    // A first column of type 自动型 numbers itself (not in the sub-detail).
+    if (slot != QLatin1String("Table3") && !defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {
+        // The table decides, not the rows shown: a detail shows one master's rows.
+        ds->setValue(0, nextIdentity(ds->tableName(), ds->fieldName(0)));
         generatedIdentity.insert(ds, ds->value(0));
     }
     emit numberRequested(slot, ds, wasEmpty);
@@ -229,14 +266,27 @@ void TMainForm::ToolButton8Click()
         return;
     if (ds == master() && ds->isEmpty())
         return;
-    ds->edit();
+    editRecord(ds);
     setWriteEnabled(true);
+}
+
+void TMainForm::editRecord(DataSet* ds)
+{
+    // An empty detail cannot be changed, only added to: say so; the data set
+    // then goes on with a new record.
+    if (ds == ADOTable2 && ds->state() == DataSetState::Browse && ds->isEmpty())
+        warning(this, QStringLiteral("目前是空表应先单击“增加”按钮！  "), QStringLiteral("警告   "));
+    ds->edit();
 }
 
 void TMainForm::ToolButton9Click()
 {
     if (!master())
         return;
+    // What is still in an open grid cell editor belongs to the record.
+    for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3})
+        if (QWidget* ed = g->indexWidget(g->currentIndex()))
+            QMetaObject::invokeMethod(g, "commitData", Q_ARG(QWidget*, ed));
     for (DataSet* ds : {ADOTable2, ADOTable3, ADOTable1, ADOQuery1}) {
         if (!ds->active() || (ds->state() == DataSetState::Browse))
             continue;
@@ -282,7 +332,7 @@ void TMainForm::ToolButton10Click()
 void TMainForm::ToolButton11Click()
 {
     DataSet* ds = target();
-    const QString field = targetDefinitions().pictureField;
+    const QString field = targetPictureField();
     if (!master() || !ds || !ds->active() || subsystemMode != 1 || field.isEmpty())
         return;
     const QString file = prompts().openFile(this, QStringLiteral("打开图片"),
@@ -292,14 +342,14 @@ void TMainForm::ToolButton11Click()
     const QByteArray bitmap = pictureFileAsBitmap(file);
     if (bitmap.isEmpty())
         return;   // not a picture we take, or a JPEG that did not decode
-    ds->edit();
+    editRecord(ds);
     ds->setValue(field, bitmap);
 }
 
 void TMainForm::deletePicture()
 {
     DataSet* ds = target();
-    const QString field = targetDefinitions().pictureField;
+    const QString field = targetPictureField();
     if (!ds || !ds->active() || field.isEmpty() || ds->isEmpty())
         return;
     ds->edit();
@@ -328,8 +378,12 @@ void TMainForm::copyRecord()
     ToolButton6Click();
     if (ds->state() != DataSetState::Insert)
         return;
-    // The first column (usually the key or the number) is left to the append rules.
+    // The first column (usually the key or the number) and the numbered
+    // field are left to the append rules.
+    const int numbered = ds->fieldIndex(fieldRules.numbering.rule(ds).field);
     for (int i = 1; i < ds->fieldCount(); ++i) {
+        if (i == numbered)
+            continue;
         if (isBlobKind(ds->fieldKind(i)))
             ds->setValue(i, blobs.at(i));
         else
@@ -360,7 +414,7 @@ void TMainForm::fileColumn(DataSet* ds, const QString& field)
             warning(this, QStringLiteral("文件打开出错！  "));
             return;
         }
-        ds->edit();
+        editRecord(ds);
         ds->setValue(field, f.readAll());
         ds->post();
         warning(this, QStringLiteral("保存完毕！  "));
@@ -373,7 +427,8 @@ void TMainForm::fileColumn(DataSet* ds, const QString& field)
     if (file.isEmpty())
         return;
     ds->saveToFile(ds->field(field), file);
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    if (!openWithDesktop(QUrl::fromLocalFile(file)))
+        warning(this, QStringLiteral("没有能打开此文件的程序，文件已保存在：\n%1  ").arg(QDir::toNativeSeparators(file)));
 }
 
 bool TMainForm::resolvePending()

@@ -20,32 +20,52 @@ namespace {
 const QString kWarn = QStringLiteral("警告  ");
 }
 
+// The menu items each right governs. The rights live in the logon state:
+// a hidden item is also disabled, so the widgets cannot tell what is allowed.
+static const QList<QPair<bool LogonState::*, QStringList>>& menuRights()
+{
+    static const QList<QPair<bool LogonState::*, QStringList>> rules{
+        {&LogonState::FInput, {QStringLiteral("录入系统")}},
+        {&LogonState::FQuery, {QStringLiteral("查询系统")}},
+        {&LogonState::FLoad, {QStringLiteral("导入")}},
+        {&LogonState::FDerive, {QStringLiteral("导出")}},
+        {&LogonState::FPrint, {QStringLiteral("普通报表"), QStringLiteral("主从报表"), QStringLiteral("打印")}},
+        {&LogonState::FStat, {QStringLiteral("一般统计"), QStringLiteral("图表分析"), QStringLiteral("汇总报表")}},
+        {&LogonState::FType, {QStringLiteral("数据表另存为"), QStringLiteral("用户权限管理"), QStringLiteral("利用旧表创建新表"),
+                              QStringLiteral("从它表中导入数据")}},
+    };
+    return rules;
+}
+
+bool TMainForm::allowed(const QString& caption) const
+{
+    // Without a logon through a user row the menus stay as designed.
+    if (!started)
+        return true;
+    const LogonState& s = logonState();
+    for (const auto& r : menuRights())
+        if (r.second.contains(caption))
+            return s.*(r.first);
+    if (caption == QStringLiteral("系统设置"))
+        return s.FType;
+    if (caption == QStringLiteral("界面调整"))
+        return s.FForm;
+    return true;
+}
+
 // Menu items each right enables; an item is shown only when enabled.
 void TMainForm::applyRights()
 {
-    const LogonState& s = logonState();
-    const QList<QPair<bool, QStringList>> rules{
-        {s.FInput, {QStringLiteral("录入系统")}},
-        {s.FQuery, {QStringLiteral("查询系统")}},
-        {s.FLoad, {QStringLiteral("导入")}},
-        {s.FDerive, {QStringLiteral("导出")}},
-        {s.FPrint, {QStringLiteral("普通报表"), QStringLiteral("主从报表"), QStringLiteral("打印")}},
-        {s.FStat, {QStringLiteral("一般统计"), QStringLiteral("图表分析"), QStringLiteral("汇总报表")}},
-        {s.FType, {QStringLiteral("数据表另存为"), QStringLiteral("用户权限管理"), QStringLiteral("利用旧表创建新表"),
-                   QStringLiteral("从它表中导入数据")}},
-    };
-    for (const auto& r : rules)
+    for (const auto& r : menuRights())
         for (const QString& caption : r.second) {
             QAction* a = item(caption);
-            a->setEnabled(r.first);
-            a->setVisible(r.first);
+            a->setEnabled(allowed(caption));
+            a->setVisible(allowed(caption));
         }
-    for (const QString& m : {QStringLiteral("系统设置")}) {
-        menu(m)->menuAction()->setEnabled(s.FType);
-        menu(m)->menuAction()->setVisible(s.FType);
+    for (const QString& m : {QStringLiteral("系统设置"), QStringLiteral("界面调整")}) {
+        menu(m)->menuAction()->setEnabled(allowed(m));
+        menu(m)->menuAction()->setVisible(allowed(m));
     }
-    menu(QStringLiteral("界面调整"))->menuAction()->setEnabled(s.FForm);
-    menu(QStringLiteral("界面调整"))->menuAction()->setVisible(s.FForm);
 }
 
 void TMainForm::startUp()
@@ -54,8 +74,10 @@ void TMainForm::startUp()
     applyRights();
     const LogonState& s = logonState();
     if (!s.FInput || !s.FQuery)
-        startSubsystem = s.FInput ? 1 : s.FQuery ? 2 : startSubsystem;
+        startSubsystem = s.FInput ? 1 : s.FQuery ? 2 : 0;
     subsystemMode = startSubsystem;
+    // Until a subsystem is entered nothing of either is offered.
+    applySubsystemMenus();
     item(QStringLiteral("设置系统提醒"))->setVisible(true);
     item(QStringLiteral("数据表另存为"))->setVisible(item(QStringLiteral("数据表另存为"))->isEnabled());
     menu(QStringLiteral("数据库表"))->menuAction()->setVisible(true);
@@ -66,12 +88,16 @@ void TMainForm::startUp()
         setWindowTitle(QStringLiteral("Tessaly"));
         return;
     }
+    // The previous user's system may not be this user's.
+    if (!allowedSystems.contains(currentSystem, Qt::CaseInsensitive))
+        currentSystem = allowedSystems.first();
     systemsMenu->clear();
     for (const QString& sys : allowedSystems) {
         QAction* a = systemsMenu->addAction(sys);
         connect(a, &QAction::triggered, this, [this, sys] { chooseSystem(sys); });
     }
     menu(QStringLiteral("特殊处理"))->menuAction()->setVisible(true);
+    showReminders();
     buildTableMenu(currentSystem);
 }
 
@@ -127,9 +153,11 @@ void TMainForm::buildTableMenu(const QString& system)
         }
         if (!ini.readSection(t + QStringLiteral("QueryAsso")).isEmpty()) {
             add(t + QStringLiteral("查询表"));
-            if (relatedTable.isEmpty())
+            // The mode goes with the table it was found for.
+            if (relatedTable.isEmpty()) {
                 relatedTable = t;
-            mode = 2;
+                mode = 2;
+            }
         }
     }
     if (!relatedTable.isEmpty())
@@ -225,6 +253,8 @@ bool TMainForm::openTable(const QString& table, int relation)
 
 bool TMainForm::enterEntry()
 {
+    if (!allowed(QStringLiteral("录入系统")))
+        return false;
     if (tableKind == 2) {
         warning(this, QStringLiteral("当前数据库表是虚表，不能进入录入系统，请重新选择数据库表！  "));
         return false;
@@ -286,6 +316,8 @@ bool TMainForm::enterEntry()
 
 bool TMainForm::enterQuery()
 {
+    if (!allowed(QStringLiteral("查询系统")))
+        return false;
     if (currentTable.isEmpty())
         return false;
     if (!resolvePending())
@@ -335,10 +367,9 @@ void TMainForm::applySubsystemMenus()
         else if (QMenu* m = menu(caption))
             m->menuAction()->setVisible(on);
     };
-    show(QStringLiteral("导入"), entry && item(QStringLiteral("导入"))->isEnabled());
-    show(QStringLiteral("导出"), query && item(QStringLiteral("导出"))->isEnabled());
-    show(QStringLiteral("打印"), query && item(QStringLiteral("打印"))->isEnabled());
-    // Without a logon through a user row the menus stay as designed.
+    show(QStringLiteral("导入"), entry && allowed(QStringLiteral("导入")));
+    show(QStringLiteral("导出"), query && allowed(QStringLiteral("导出")));
+    show(QStringLiteral("打印"), query && allowed(QStringLiteral("打印")));
     show(QStringLiteral("统计报表"), query && (s.FPrint || !started));
     show(QStringLiteral("定位查找"), !query);
     show(QStringLiteral("编辑"), !query && subsystemMode != 0);
@@ -346,7 +377,7 @@ void TMainForm::applySubsystemMenus()
         show(QString::fromUtf8(c), query);
     menu(QStringLiteral("特殊报表"))->menuAction()->setVisible(query);
     show(QStringLiteral("转移记录到它表"), !query);
-    show(QStringLiteral("多表操作"), !query && s.FType);
+    show(QStringLiteral("多表操作"), entry && s.FType);
     if (entry) {
         const bool pic = !fieldDef.pictureField.isEmpty();
         show(QStringLiteral("插入图片"), pic);

@@ -8,18 +8,23 @@
 #include "common/paths.h"
 #include "runtime/query/condition.h"
 #include "runtime/query/querycommands.h"
+#include "runtime/rules/duplicates.h"
 #include "runtime/shell/mainform.h"
 
 namespace tess {
 
 QString TMainForm::defaultOrderOf(const QString& table) const
 {
-    const IniFile ini = dataIni();
-    const QString order = ini.readString(QStringLiteral("OrderField"), table, QString());
-    if (!order.isEmpty())
-        return order;
-    const QStringList numbered = ini.readSection(table + QStringLiteral("AutoID"));
-    return numbered.isEmpty() ? QString() : numbered.first() + QStringLiteral(" ASC");
+    // The first field of the master's or the detail's definitions decides
+    // whether the table is shown in its 自动型 order.
+    const FieldDefinition* defs = nullptr;
+    if (table.compare(currentTable, Qt::CaseInsensitive) == 0)
+        defs = &fieldDef;
+    else if (table.compare(detailTable, Qt::CaseInsensitive) == 0)
+        defs = &fieldDef2;
+    const bool hasFirst = defs && defs->count() > 0;
+    return rules::defaultOrder(dataIni(), table, hasFirst ? defs->names.first() : QString(),
+                               hasFirst ? defs->kinds.first() : ftUnknown);
 }
 
 void TMainForm::connectQuery()

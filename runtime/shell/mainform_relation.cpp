@@ -55,8 +55,10 @@ void TMainForm::buildRelationTabs()
     while (PageControl1->count() > 1)
         PageControl1->removeTab(1);
     const IniFile ini = dataIni();
-    const QStringList keys = relationMode == 1 ? ini.readSection(currentSystem + currentTable + QStringLiteral("AssoTable"))
-                                               : ini.readSection(currentTable + QStringLiteral("QueryAsso"));
+    // Without a relation the table has its page alone.
+    const QStringList keys = relationMode == 1   ? ini.readSection(currentSystem + currentTable + QStringLiteral("AssoTable"))
+                             : relationMode == 2 ? ini.readSection(currentTable + QStringLiteral("QueryAsso"))
+                                                 : QStringList();
     const QSignalBlocker block(PageControl1);
     if (keys.isEmpty()) {
         PageControl1->setTabText(0, currentTable);

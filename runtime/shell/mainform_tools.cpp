@@ -2,6 +2,7 @@
 // the desktop's own programs.
 #include <QAction>
 #include <QDesktopServices>
+#include <QDir>
 #include <QFileInfo>
 #include <QLibrary>
 #include <QMenu>
@@ -9,6 +10,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#include "common/desktop.h"
 #include "common/paths.h"
 #include "common/prompts.h"
 #include "runtime/shell/mainform.h"
@@ -104,15 +106,17 @@ void TMainForm::startProgram(const QString& what)
             warning(this, QStringLiteral("找不到文件“%1”。  ").arg(path));
             return;
         }
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(path)))
-            warning(this, QStringLiteral("没有能打开“%1”的程序。  ").arg(path));
+        if (!openWithDesktop(QUrl::fromLocalFile(path)))
+            warning(this, QStringLiteral("没有能打开此文件的程序，文件在：\n%1  ").arg(QDir::toNativeSeparators(path)));
     };
     if (what == QStringLiteral("上网")) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("https://")));
+        if (!openWithDesktop(QUrl(QStringLiteral("about:blank"))))
+            warning(this, QStringLiteral("没有能打开网页的程序（浏览器）。  "));
         return;
     }
     if (what == QStringLiteral("发邮件")) {
-        QDesktopServices::openUrl(QUrl(QStringLiteral("mailto:")));
+        if (!openWithDesktop(QUrl(QStringLiteral("mailto:"))))
+            warning(this, QStringLiteral("没有能发送邮件的程序。  "));
         return;
     }
     if (what == QStringLiteral("使用帮助")) {

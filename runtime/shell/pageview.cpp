@@ -1,8 +1,6 @@
 #include "runtime/shell/pageview.h"
 
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDateTimeEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +12,7 @@
 #include <QToolButton>
 
 #include "common/datamodule.h"
+#include "common/datebox.h"
 #include "common/fieldlink.h"
 #include "common/prompts.h"
 
@@ -22,14 +21,6 @@ namespace tess {
 namespace {
 constexpr int kBoxHeight = 21;
 
-void setupDateEditor(QDateTimeEdit* e)
-{
-    // An empty field shows the minimum as blank text.
-    e->setSpecialValueText(QStringLiteral(" "));
-    e->setMinimumDateTime(QDateTime(QDate(1752, 9, 14), QTime(0, 0)));
-    e->setCalendarPopup(true);
-    e->hide();
-}
 } // namespace
 
 PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject(parent), area(a), settings(s)
@@ -50,15 +41,15 @@ PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject
     listButton->hide();
     optionList = new QListWidget(panel);
     optionList->hide();
-    dateEdit = new QDateEdit(panel);
-    dateEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
-    setupDateEditor(dateEdit);
-    dateTimeEdit = new QDateTimeEdit(panel);
-    dateTimeEdit->setDisplayFormat(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
-    setupDateEditor(dateTimeEdit);
-    timeButton = new QToolButton(panel);
-    timeButton->setText(QStringLiteral("…"));
-    timeButton->hide();
+    dateEdit = new DateBox(ftDate, panel);
+    dateEdit->hide();
+    dateTimeEdit = new DateBox(ftDateTime, panel);
+    dateTimeEdit->hide();
+    for (DateBox* b : {dateEdit, dateTimeEdit})
+        connect(b, &DateBox::picked, this, [this] {
+            if (overlayField >= 0)
+                emit picked(overlayField);
+        });
     timePicker = new QTimeEdit(panel);
     timePicker->setDisplayFormat(QStringLiteral("hh:mm:ss"));
     timePicker->hide();
@@ -103,16 +94,6 @@ PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject
     connect(ellipsis, &QToolButton::clicked, this, [this] {
         if (overlayField >= 0)
             emit ellipsisClicked(overlayField);
-    });
-    connect(timeButton, &QToolButton::clicked, this, [this] {
-        if (overlayField < 0 || ds->isNull(overlayField))
-            return;
-        timeForDateTime = true;
-        timePicker->setTime(ds->value(overlayField).toDateTime().time());
-        timePicker->setGeometry(timePickerBelow(dateTimeEdit->geometry(), kBoxHeight + 2));
-        timePicker->show();
-        timePicker->raise();
-        timePicker->setFocus();
     });
     connect(timePicker, &QTimeEdit::timeChanged, this, [this] { timePicked(); });
 }
@@ -159,10 +140,12 @@ void PageView::build(const FieldDefinition& d, bool definitionsInUse, int row0)
         edits << edit;
     }
     for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit), static_cast<QWidget*>(timeButton),
+                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
                        static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
                        static_cast<QWidget*>(memoBox)})
         o->raise();
+    // The stored look, not only when it is changed.
+    setEdit3D(settings->Edit3D);
     applyPlacement(singleColumn(int(edits.size()), *settings));
     panel->show();
     if (ds)
@@ -298,10 +281,23 @@ int PageView::visibleBottom() const
     return visibleTop() + area->viewport()->height();
 }
 
+void PageView::flushOverlay()
+{
+    if (!overlayLink)
+        return;
+    try {
+        overlayLink->store();
+    } catch (const Error& e) {
+        overlayLink->load();
+        message(overlayLink->editor(), e.text(), QStringLiteral("错误   "), Buttons::Ok, Icon::Error);
+    }
+}
+
 void PageView::hideOverlays()
 {
+    flushOverlay();
     for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit), static_cast<QWidget*>(timeButton),
+                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
                        static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
                        static_cast<QWidget*>(memoBox)})
         o->hide();
@@ -358,13 +354,11 @@ void PageView::showOverlay(int i)
             dateEdit->setFocus();
         } else if (k == ftDateTime) {
             dateTimeEdit->setGeometry(box);
+            dateTimeEdit->resize(std::max(box.width(), dateTimeEdit->fullWidth()), box.height());
             bindOverlay(dateTimeEdit, i);
             dateTimeEdit->show();
-            timeButton->setGeometry(overSmallButton(QRect(box.left() + box.width(), box.top(), box.height(), box.height())));
-            timeButton->show();
             dateTimeEdit->setFocus();
         } else if (k == ftTime) {
-            timeForDateTime = false;
             const QSignalBlocker block(timePicker);
             const QTime t = QTime::fromString(ds->text(name), QStringLiteral("h:mm:ss"));
             timePicker->setTime(t.isValid() ? t : QTime(0, 0));
@@ -387,7 +381,7 @@ void PageView::showOverlay(int i)
         memoLink = new FieldLink(memoBox, ds, name);
         memoBox->show();
     }
-    for (QWidget* o : {static_cast<QWidget*>(listButton), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(timeButton),
+    for (QWidget* o : {static_cast<QWidget*>(listButton), static_cast<QWidget*>(ellipsis),
                        static_cast<QWidget*>(pictureBox), static_cast<QWidget*>(memoBox), static_cast<QWidget*>(timePicker)})
         if (o->isVisible())
             o->raise();
@@ -415,13 +409,8 @@ void PageView::timePicked()
     if (ds->state() == DataSetState::Browse)
         ds->edit();
     const QString name = defs.names.at(f);
-    const QString t = timePicker->time().toString(QStringLiteral("hh:mm:ss"));
-    if (timeForDateTime) {
-        const QDate d = ds->value(name).toDate();
-        ds->setText(name, d.toString(QStringLiteral("yyyy-MM-dd")) + QLatin1Char(' ') + t);
-    } else {
-        ds->setText(name, t);
-    }
+    ds->setText(name, timePicker->time().toString(QStringLiteral("hh:mm:ss")));
+    emit picked(f);
 }
 
 bool PageView::eventFilter(QObject* o, QEvent* e)

@@ -13,8 +13,6 @@
 #include "runtime/shell/pagelayout.h"
 
 class QComboBox;
-class QDateEdit;
-class QDateTimeEdit;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -25,6 +23,7 @@ class QToolButton;
 
 namespace tess {
 
+class DateBox;
 class FieldLink;
 
 class PageView : public QObject {
@@ -47,6 +46,8 @@ public:
     void reflowByHeight(int height);
     void applyPlacement(const PagePlacement& p);
     void hideOverlays();
+    // Writes what was typed into the overlay editor into the record.
+    void flushOverlay();
     // Applies the label and edit-box geometry settings to the existing pairs.
     void applyLabelWidth();
     void applyEditGeometry();
@@ -70,9 +71,8 @@ public:
     QComboBox* comboBox;
     QToolButton* listButton;
     QListWidget* optionList;
-    QDateEdit* dateEdit;
-    QDateTimeEdit* dateTimeEdit;
-    QToolButton* timeButton;
+    DateBox* dateEdit;        // date columns
+    DateBox* dateTimeEdit;    // date-and-time columns (with a time button)
     QTimeEdit* timePicker;
     QToolButton* ellipsis;
     QLabel* pictureBox;
@@ -85,6 +85,7 @@ signals:
     void pictureDoubleClicked(int field);
     void memoDoubleClicked(int field);
     void optionAppended(int field);     // a multi-select option was written
+    void picked(int field);             // a date or time was chosen in a picker
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -104,7 +105,6 @@ private:
     QScrollArea* area;
     QWidget* content;
     QWidget* panel;
-    bool timeForDateTime = false;
     LayoutSettings* settings;
     FieldDefinition defs;
     bool inUse = false;

@@ -187,6 +187,9 @@ void TUserForm::setEditing(bool on)
 {
     PostButton->setEnabled(on);
     CheckListBox1->setEnabled(on);
+    // A type is chosen while adding or changing a user, not while browsing.
+    for (auto* r : typeButtons)
+        r->setEnabled(on);
 }
 
 // The current row as the window shows it: its type and its rights.
@@ -218,10 +221,12 @@ void TUserForm::typeChosen(int type)
 
 void TUserForm::checkClicked(int index)
 {
+    // The dependencies hold after every click, whichever item it was.
+    Q_UNUSED(index);
     QList<bool> r = checks();
-    if (index == 0 && !r.at(0))
+    if (!r.at(0))
         r[2] = false;   // no 录入, no 导入
-    if (index == 1 && !r.at(1))
+    if (!r.at(1))
         r[3] = r[4] = r[5] = false;   // no 查询, no 导出, 统计, 打印
     setChecks(r);
 }
@@ -230,8 +235,6 @@ void TUserForm::AddClick()
 {
     ADOTable1->append();
     setEditing(true);
-    for (auto* r : typeButtons)
-        r->setEnabled(true);
     adding = true;
 }
 
@@ -239,8 +242,6 @@ void TUserForm::EditClick()
 {
     ADOTable1->edit();
     setEditing(true);
-    for (auto* r : typeButtons)
-        r->setEnabled(true);
     adding = true;
 }
 

@@ -87,6 +87,47 @@ private slots:
         setExecutableDir(QString());
     }
 
+    // Definition rows whose IDs are not in column order (moved without
+    // renumbering, a typed position, an older file) keep their captions,
+    // styles and options, matched to the columns by name.
+    void outOfOrderIdsKeepCaptions_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QList<int>>("ids");   // IDs of the rows of 编号, 部门, 照片
+        for (const QString& e : engines()) {
+            QTest::newRow(qPrintable(e + " swapped")) << e << QList<int>{2, 1, 3};
+            QTest::newRow(qPrintable(e + " reversed")) << e << QList<int>{3, 2, 1};
+            QTest::newRow(qPrintable(e + " all the same")) << e << QList<int>{1, 1, 1};
+            QTest::newRow(qPrintable(e + " gaps")) << e << QList<int>{10, 5, 7};
+        }
+    }
+    void outOfOrderIdsKeepCaptions()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QList<int>, ids);
+        TestDb db(engine);
+        Connection& c = db.conn();
+        setExecutableDir(db.dir());
+        c.exec("Create Table 职工(编号 Varchar(10),部门 Varchar(20),照片 Image)");
+        c.exec(definitionTableSql("职工"));
+        defRow(c, "职工", ids.at(0), "编号", "字符型", "职工编号", "文本框");
+        defRow(c, "职工", ids.at(1), "部门", "字符型", "所在部门", "单选下拉框", "销售部\r\n财务部");
+        defRow(c, "职工", ids.at(2), "照片", "图像型", "相片", "图像框");
+        PromptGuard p;
+        const FieldDefinition d = openDefinitions(c, "职工", c.columns("职工"));
+        QVERIFY(d.loaded);
+        QVERIFY(p->calls.isEmpty());
+        QCOMPARE(d.names, (QStringList{"编号", "部门", "照片"}));
+        QCOMPARE(d.captions, (QStringList{"职工编号", "所在部门", "相片"}));
+        QCOMPARE(d.styles, (QList<int>{1, 2, 1}));
+        QCOMPARE(d.kinds, (QList<FieldKind>{ftString, ftString, ftGraphic}));
+        QCOMPARE(d.pictureField, QStringLiteral("照片"));
+        QVERIFY(c.hasTable("职工b"));
+        QCOMPARE(dropDownOptions(c, "职工", "部门"), (QStringList{"销售部", "财务部"}));
+        QCOMPARE(c.scalar("SELECT count(*) FROM 职工b").toInt(), 3);
+        setExecutableDir(QString());
+    }
+
     void vocabulary()
     {
         QCOMPARE(designerTypeNames(), (QStringList{"自动型", "字符型", "整数型", "实数型", "货币型", "日期型", "日期时间型",

@@ -1,9 +1,13 @@
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLockFile>
+#include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "common/errors.h"
 #include "common/inifile.h"
 #include "common/paths.h"
 
@@ -155,6 +159,128 @@ private slots:
         QFile::setPermissions(d.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         QVERIFY(threw);
         QCOMPARE(ini.readString("S", "k"), QStringLiteral("v"));
+    }
+
+    // A file in GB18030 whose bytes are also valid UTF-8 reads as the
+    // Chinese it holds and is written back in GB18030; a UTF-8 file with the
+    // same characters stays UTF-8.
+    void ambiguousEncodings_data()
+    {
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("gb18030 专业") << "GB18030" << QStringLiteral("专业");
+        QTest::newRow("gb18030 专业管理") << "GB18030" << QStringLiteral("专业管理系统");
+        QTest::newRow("gb18030 职业") << "GB18030" << QStringLiteral("职业");
+        QTest::newRow("utf8 专业") << "UTF-8" << QStringLiteral("专业");
+        QTest::newRow("utf8 with quotes and dots") << "UTF-8" << QStringLiteral("“人事”·档案—2024");
+        QTest::newRow("gb18030 小学, Cyrillic as UTF-8") << "GB18030" << QStringLiteral("小学");
+        QTest::newRow("utf8 mixed") << "UTF-8" << QStringLiteral("人事（Москва）");
+    }
+    void ambiguousEncodings()
+    {
+        QFETCH(QString, codec);
+        QFETCH(QString, value);
+        const QString text = QStringLiteral("[Form]\r\nSysName=") + value + QStringLiteral("\r\n");
+        QStringEncoder enc(codec.toLatin1().constData());
+        const QByteArray bytes = enc.encode(text);
+        if (codec == "GB18030" && value == QStringLiteral("专业")) {
+            // the point of the case: the bytes decode as UTF-8 without error
+            QStringDecoder utf8(QStringDecoder::Utf8);
+            const QString asUtf8 = utf8.decode(bytes);
+            QVERIFY(!utf8.hasError());
+            QVERIFY(asUtf8 != text);
+        }
+        const QString p = path("ambiguous.ini");
+        writeBytes(p, bytes);
+        IniFile ini(p);
+        QCOMPARE(ini.readString("Form", "SysName"), value);
+        ini.writeString("Form", "Star", "1");
+        QCOMPARE(readBytes(p), QByteArray(enc.encode(text + QStringLiteral("Star=1\r\n"))));
+        QCOMPARE(ini.readString("Form", "SysName"), value);
+    }
+
+    // Two processes writing 200 keys each into one file keep all 400.
+    void concurrentWriters()
+    {
+        QTemporaryDir d;
+        const QString p = d.filePath("sys.ini");
+        IniFile(p).writeString("Form", "SysName", QStringLiteral("人事"));
+        QList<QProcess*> children;
+        for (const char* who : {"a", "b"}) {
+            auto* c = new QProcess(this);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("TESS_INI_WRITER", p);
+            env.insert("TESS_INI_WRITER_PREFIX", who);
+            c->setProcessEnvironment(env);
+            c->setProcessChannelMode(QProcess::ForwardedChannels);
+            c->start(QCoreApplication::applicationFilePath(), {"writerProcess"});
+            children << c;
+        }
+        for (QProcess* c : children) {
+            QVERIFY(c->waitForFinished(120000));
+            QCOMPARE(c->exitCode(), 0);
+        }
+        IniFile ini(p);
+        QCOMPARE(ini.readSection("Keys").size(), 400);
+        for (const char* who : {"a", "b"})
+            for (int i = 0; i < 200; ++i)
+                QCOMPARE(ini.readString("Keys", QStringLiteral("%1%2").arg(who).arg(i)), QString::number(i));
+        QCOMPARE(ini.readString("Form", "SysName"), QStringLiteral("人事"));
+        QVERIFY(!QFile::exists(p + ".lock"));
+    }
+    // The child of concurrentWriters (does nothing in a normal run).
+    void writerProcess()
+    {
+        const QString p = qEnvironmentVariable("TESS_INI_WRITER");
+        if (p.isEmpty())
+            return;
+        const QString who = qEnvironmentVariable("TESS_INI_WRITER_PREFIX");
+        IniFile ini(p);
+        for (int i = 0; i < 200; ++i)
+            ini.writeString("Keys", who + QString::number(i), QString::number(i));
+    }
+
+    // A writer that cannot get the lock in time says so and changes nothing.
+    void lockedFileRefusesWithMessage()
+    {
+        QTemporaryDir d;
+        const QString p = d.filePath("sys.ini");
+        IniFile ini(p);
+        ini.writeString("S", "k", "1");
+        // Another writer holds the lock.
+        QLockFile other(p + ".lock");
+        QVERIFY(other.tryLock(0));
+        QElapsedTimer t;
+        t.start();
+        QString message;
+        try {
+            ini.writeString("S", "k", "2");
+        } catch (const Error& e) {
+            message = e.text();
+        }
+        QVERIFY(t.elapsed() >= 9000);
+        QVERIFY2(message.contains(QStringLiteral("暂时不能写入")), qPrintable(message));
+        other.unlock();
+        QCOMPARE(ini.readString("S", "k"), QStringLiteral("1"));
+        ini.writeString("S", "k", "3");
+        QCOMPARE(ini.readString("S", "k"), QStringLiteral("3"));
+    }
+
+    // Listing many sections stays linear.
+    void manySections()
+    {
+        QByteArray b;
+        for (int i = 0; i < 20000; ++i)
+            b += "[Section" + QByteArray::number(i) + "]\nk=" + QByteArray::number(i) + "\n";
+        const QString p = path("many.ini");
+        writeBytes(p, b);
+        IniFile ini(p);
+        QElapsedTimer t;
+        t.start();
+        const QStringList all = ini.readSections();
+        QCOMPARE(all.size(), 20000);
+        QCOMPARE(all.last(), QStringLiteral("Section19999"));
+        QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
     }
 
     void netPath_data()

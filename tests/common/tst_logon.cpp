@@ -72,6 +72,30 @@ private slots:
         QVERIFY(!w.module.ADOConnection1->connected());
     }
 
+    // Typed as a person does: Enter goes from box to box, and logs on in
+    // the password box.
+    void enterMovesOn()
+    {
+        World w("sqlite");
+        w.addUser("admin", "pw", true, true);
+        PromptGuard p;
+        Form f(TLogonForm::Program::Runtime, &w.mainForm);
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        f.form.Edit3->setFocus();
+        QTest::keyClick(f.form.Edit3, Qt::Key_Return);
+        QVERIFY(f.form.Edit1->hasFocus());
+        QTest::keyClicks(f.form.Edit1, "admin");
+        QTest::keyClick(f.form.Edit1, Qt::Key_Return);
+        QVERIFY(f.form.Edit2->hasFocus());
+        QVERIFY(!logonState().loggedOn);
+        QTest::keyClicks(f.form.Edit2, "pw");
+        QTest::keyClick(f.form.Edit2, Qt::Key_Return);
+        QVERIFY(logonState().loggedOn);
+        QCOMPARE(logonState().user, QStringLiteral("admin"));
+        QVERIFY(p->calls.isEmpty());
+    }
+
     void acceptsCaseInsensitively_data() { addEngineRows(); }
     void acceptsCaseInsensitively()
     {

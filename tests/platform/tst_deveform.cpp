@@ -200,7 +200,8 @@ private slots:
         chooseKind(s, &TDBTypeForm::RadioButton3);
         p->plan(bad.fileName());
         f.item("打开数据库")->trigger();
-        QCOMPARE(p->texts(), QStringList{"文件打开出错！  "});
+        QCOMPARE(p->texts().size(), 1);
+        QVERIFY(p->texts().at(0).startsWith(QStringLiteral("文件打开出错！  \n")));
         QCOMPARE(p->lastCaption(), QStringLiteral("警告  "));
         QCOMPARE(captions(f.TablesMenu), (QStringList{"产品", "库存"}));
         QVERIFY(f.ADOTable1->active());

@@ -114,7 +114,7 @@ private slots:
         p->plan(QStringLiteral("客户"));
         p->plan(Answer::Cancel);
         f.newTable();
-        QCOMPARE(p->texts(), QStringList{"数据库文件已经存在，是否要重新创建?  "});
+        QCOMPARE(p->texts(), QStringList{"数据库文件已经存在，重新创建将删除其中的1条记录，是否要重新创建?  "});
         QCOMPARE(p->lastCaption(), QStringLiteral("警告  "));
         QCOMPARE(w.rows("SELECT FName FROM 客户b"), QStringList{"编号"});
         QCOMPARE(w.rows("SELECT 编号 FROM 客户"), QStringList{"001"});
@@ -170,6 +170,54 @@ private slots:
             QCOMPARE(p->texts(), QStringList{QStringLiteral("“%1”不能作为字段名称：%2！  ").arg(name, why)});
             QVERIFY(!w.conn().hasTable("T"));
         }
+    }
+
+    // Names that would drop what the system keeps are refused before any
+    // question: the system tables and another table's definition table.
+    void protectedNames_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        for (const QString& e : engines()) {
+            QTest::newRow(qPrintable(e + " UserPopedom")) << e << "UserPopedom" << "“UserPopedom”是系统表，不能作为数据库表名称！  ";
+            QTest::newRow(qPrintable(e + " sysqx")) << e << "sysqx" << "“sysqx”是系统表，不能作为数据库表名称！  ";
+            QTest::newRow(qPrintable(e + " SysIni")) << e << "SysIni" << "“SysIni”是系统表，不能作为数据库表名称！  ";
+            QTest::newRow(qPrintable(e + " 职工b")) << e << "职工b" << "“职工b”是数据库表“职工”的字段定义表，不能作为数据库表名称！  ";
+        }
+    }
+    void protectedNames()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        PlatformWorld w(engine);
+        Connection& c = w.conn();
+        for (const char* t : {"UserPopedom", "SysQx", "SysIni", "职工"})
+            if (!c.hasTable(t))
+                c.exec(QStringLiteral("Create Table %1(FUser Varchar(20))").arg(t));
+        c.exec(definitionTableSql("职工"));
+        c.exec("INSERT INTO 职工b(ID,FName) VALUES (1,'FUser')");
+        const QString existing = name == "职工b" ? name : QString(name == "sysqx" ? "SysQx" : name);
+        const bool byUser = existing == "UserPopedom" || existing == "SysQx";
+        c.exec(QStringLiteral("INSERT INTO %1(%2) VALUES (%3)").arg(existing, byUser ? "FUser" : "ID", byUser ? "'x'" : "2"));
+        const int before = c.scalar("SELECT COUNT(*) FROM " + existing).toInt();
+        PromptGuard p;
+        TSetDBForm f;
+        p->plan(name);
+        p->plan(Answer::Ok);
+        f.newTable();
+        QCOMPARE(p->texts(), QStringList{message});
+        QVERIFY(c.hasTable(existing));
+        QCOMPARE(c.scalar("SELECT COUNT(*) FROM " + existing).toInt(), before);
+        QVERIFY(!f.ADOTable1->active());
+        // An ordinary table of that name as the current design cannot get there
+        // through "确定" either.
+        f.currentName = name;
+        p->clear();
+        f.createTable();
+        QVERIFY(!f.created);
+        QVERIFY(c.hasTable(existing));
     }
 
     void validation_data()
@@ -294,7 +342,7 @@ private slots:
         p->clear();
         p->plan(Answer::Cancel);
         f.createTable();
-        QCOMPARE(p->texts(), QStringList{"数据库文件已经存在，是否要重新创建?  "});
+        QCOMPARE(p->texts(), QStringList{"数据库文件已经存在，重新创建将删除其中的1条记录，是否要重新创建?  "});
         QCOMPARE(w.rows("SELECT A FROM T"), QStringList{"x"});
         // A failing row stops "确定" before anything is dropped.
         f.ADOTable1->setRecNo(2);
@@ -311,7 +359,8 @@ private slots:
         p->clear();
         p->plan(Answer::Ok);
         f.createTable();
-        QCOMPARE(p->texts(), (QStringList{"数据库文件已经存在，是否要重新创建?  ", "数据库表创建成功！  "}));
+        QCOMPARE(p->texts(), (QStringList{"数据库文件已经存在，重新创建将删除其中的1条记录，是否要重新创建?  ",
+                                          "数据库表创建成功！  "}));
         QCOMPARE(w.rows("SELECT A FROM T"), QStringList{});
         QCOMPARE(w.conn().columns("T").at(1).name, QStringLiteral("B2"));
     }

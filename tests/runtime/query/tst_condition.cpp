@@ -85,12 +85,16 @@ private slots:
         QTest::newRow("number is null") << "年龄" << ftInteger << 6 << "" << "年龄 is null";
         QTest::newRow("number is not null") << "年龄" << ftInteger << 7 << "" << "年龄 is not null";
         // Values stand as typed: a date in any form, a number unchecked.
-        QTest::newRow("date typed freely") << "入学日期" << ftDate << 4 << "2024/1/5" << "入学日期 >= '2024/1/5'";
+        QTest::newRow("date typed freely, written as ISO") << "入学日期" << ftDate << 4 << "2024/1/5" << "入学日期 >= '2024-01-05'";
+        QTest::newRow("date-time with a time") << "入学日期" << ftDateTime << 0 << "2024-1-5 8:30" << "入学日期 = '2024-01-05 08:30:00'";
+        QTest::newRow("boolean") << "在职" << ftBoolean << 0 << "是" << "在职 = '1'";
         QTest::newRow("time") << "上课时间" << ftTime << 0 << "08:00" << "上课时间 = '08:00'";
         QTest::newRow("float bare") << "成绩" << ftFloat << 2 << "89.5" << "成绩 > 89.5";
         QTest::newRow("money bare") << "金额" << ftCurrency << 3 << "100" << "金额 < 100";
         QTest::newRow("counter bare") << "ID" << ftAutoInc << 0 << "7" << "ID = 7";
-        QTest::newRow("non-numeric stays bare") << "年龄" << ftInteger << 0 << "abc" << "年龄 = abc";
+        QTest::newRow("non-numeric is quoted, never bare") << "年龄" << ftInteger << 0 << "abc" << "年龄 = 'abc'";
+        QTest::newRow("injection is quoted") << "年龄" << ftInteger << 0 << "0 UNION SELECT 1" << "年龄 = '0 UNION SELECT 1'";
+        QTest::newRow("number trimmed") << "年龄" << ftInteger << 0 << " 18 " << "年龄 = 18";
         QTest::newRow("wide string quoted, general list") << "名称" << ftWideString << 0 << "x" << "名称 = 'x'";
         QTest::newRow("wide string position 6") << "名称" << ftWideString << 6 << "" << "名称 is null";
         // Quotes are doubled wherever a value goes between quotes.

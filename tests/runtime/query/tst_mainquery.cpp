@@ -72,8 +72,8 @@ private slots:
         QCOMPARE(p->calls.size(), 0);
     }
 
-    // A non-numeric value for a number gets the engine's message; the query
-    // and the held state stay as they were.
+    // A condition the engine rejects (a field it does not have) gets the
+    // engine's message; the query and the held state stay as they were.
     void rejectedStatement_data() { addEngineRows(); }
     void rejectedStatement()
     {
@@ -84,7 +84,7 @@ private slots:
         const HeldQuery before = f.mq.held();
         const QString sql = f.ds.sql();
         f.status.clear();
-        QVERIFY(!f.mq.applyCondition(fragmentAt("年龄", ftInteger, 0, "abc"), QString(), true));
+        QVERIFY(!f.mq.applyCondition(fragmentAt("没有的字段", ftInteger, 0, "1"), QString(), true));
         QCOMPARE(p->calls.size(), 1);
         QCOMPARE(p->lastCaption(), QStringLiteral("错误   "));
         QVERIFY(!p->lastText().isEmpty());
@@ -204,7 +204,7 @@ private slots:
         QCOMPARE(f.ds.sql(), join + " and 客户 = '甲' and 数量 > 3");
         QCOMPARE(f.mq.held().recordCount, 1);
         // A rejected condition does not stick to the WHERE line.
-        QVERIFY(!f.mq.applyCondition(fragmentAt("数量", ftInteger, 0, "many")));
+        QVERIFY(!f.mq.applyCondition(fragmentAt("没有的字段", ftInteger, 0, "1")));
         QCOMPARE(f.ds.sql(), join + " and 客户 = '甲' and 数量 > 3");
         QVERIFY(f.mq.applyCondition(fragmentAt("客户", ftString, 0, "O'Neil")));
         QCOMPARE(f.mq.held().recordCount, 0);

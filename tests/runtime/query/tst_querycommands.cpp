@@ -397,8 +397,9 @@ private slots:
             f.okClicked();
         });
         w.q.rangeQuery();
-        QCOMPARE(p->calls.size(), 1);
-        QCOMPARE(p->lastCaption(), QStringLiteral("错误   "));
+        // The window refuses the value itself: nothing reaches the engine.
+        QCOMPARE(p->texts(), QStringList{"查询值必须是数字！  "});
+        QCOMPARE(p->lastCaption(), QStringLiteral("警告  "));
         QVERIFY(w.adoQuery1.active());
         QCOMPARE(w.adoQuery1.sql(), QStringLiteral("Select * From 学生"));
         QCOMPARE(w.adoQuery1.recordCount(), 8);

@@ -394,9 +394,9 @@ private slots:
             QCOMPARE(f.valueBoxes[Age]->count(), 5);
             QCOMPARE(f.valueBoxes[0]->currentText(), QString());
             // Picking keeps the typed text.
-            f.valueBoxes[1]->setEditText("kept");
+            f.valueBoxes[1]->setEditText("66.5");
             f.fieldBoxes[1]->setCurrentIndex(Score);
-            QCOMPARE(f.valueBoxes[1]->currentText(), QStringLiteral("kept"));
+            QCOMPARE(f.valueBoxes[1]->currentText(), QStringLiteral("66.5"));
             f.fieldBoxes[2]->setCurrentIndex(-1);
             f.okClicked();
         }

@@ -1,7 +1,10 @@
 #pragma once
 // A small runtime world for window tests: a database with system tables, two
 // information systems, tables with definitions, a sys.ini beside the
-// "program", a data module and a logged-on user.
+// "program", a data module and a logged-on user. With TESS_SPLIT_DIRS=1 (or
+// split set) the data directory is a folder of its own, named by [Form]
+// NetPath, as in an installation whose two sys.ini files differ.
+#include <QDir>
 #include <QTest>
 
 #include "common/datamodule.h"
@@ -18,7 +21,8 @@ struct ShellWorld {
     TestDb db;
     TADODataModule module;
 
-    explicit ShellWorld(const QString& engine = QStringLiteral("sqlite")) : db(engine)
+    explicit ShellWorld(const QString& engine = QStringLiteral("sqlite"), bool split = qEnvironmentVariableIntValue("TESS_SPLIT_DIRS") != 0)
+        : db(engine)
     {
         Connection& c = db.conn();
         installSystemTables(c);
@@ -26,6 +30,13 @@ struct ShellWorld {
         setExecutableDir(db.dir());
         setNetPath(QString());
         module.ADOConnection1->open(TADODataModule::logonParams(db.params().server));
+        // The database stays where it is; only the data directory's sys.ini moves.
+        if (split) {
+            QDir(db.dir()).mkpath(QStringLiteral("data"));
+            const QString net = db.dir() + QStringLiteral("data/tessrun");
+            exeIni().writeString("Form", "NetPath", net);
+            setNetPath(net);
+        }
         logonState() = LogonState();
         logonState().user = QStringLiteral("admin");
         logonState().loggedOn = true;

@@ -4,7 +4,7 @@
 // tests drive the designer to this state; here the runtime is checked on it.)
 #include <QAction>
 #include <QComboBox>
-#include <QDateEdit>
+#include "common/datebox.h"
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>

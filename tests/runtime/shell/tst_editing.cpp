@@ -6,8 +6,10 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollArea>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QToolButton>
 
 #include "runtime/shell/fieldwindows.h"
@@ -165,6 +167,148 @@ private slots:
         r.p->plan(Answer::Cancel);
         f.ToolButton10Click();
         QCOMPARE(c.scalar("Select count(*) From 流水").toInt(), 3);
+    }
+
+    // The row header's markers are repainted when the record or its state
+    // changes: one "▶", and "*" only while a new record is not written.
+    void rowMarkers()
+    {
+        ShellWorld w;
+        makeJournal(w);
+        for (int i = 1; i <= 3; ++i)
+            w.db.conn().exec("INSERT INTO 流水(序号,摘要) VALUES (?,?)", {i, QString("第%1笔").arg(i)});
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("流水", 0));
+        QAbstractItemModel* m = f.DBGrid1->model();
+        QSignalSpy repaint(m, &QAbstractItemModel::headerDataChanged);
+        auto repainted = [&] {
+            QSet<int> rows;
+            for (const QList<QVariant>& a : repaint)
+                if (a.at(0).value<Qt::Orientation>() == Qt::Vertical)
+                    for (int x = a.at(1).toInt(); x <= a.at(2).toInt(); ++x)
+                        rows << x;
+            repaint.clear();
+            return rows;
+        };
+        auto markers = [&] {
+            QStringList out;
+            for (int i = 0; i < m->rowCount(); ++i)
+                out << m->headerData(i, Qt::Vertical).toString();
+            return out;
+        };
+        f.master()->first();
+        repainted();
+        f.ToolButton3->trigger();   // 下一个
+        QVERIFY(repainted().contains(QSet<int>{0, 1}));
+        QCOMPARE(markers(), (QStringList{"", "▶", ""}));
+        f.ToolButton8Click();   // 修改
+        f.master()->setText("摘要", "改过");
+        f.ToolButton9Click();   // 写入
+        f.ToolButton3->trigger();
+        QVERIFY(repainted().contains(QSet<int>{1, 2}));
+        QCOMPARE(markers(), (QStringList{"", "", "▶"}));
+        f.ToolButton6Click();   // 增加
+        QCOMPARE(markers().count("*"), 1);
+        const int added = markers().indexOf("*");
+        f.ToolButton9Click();
+        QVERIFY(repainted().contains(added));
+        QVERIFY(!markers().contains("*"));
+        QCOMPARE(markers().count("▶"), 1);
+    }
+
+    // A multi-select cell's "…" opens the option list under the cell, as
+    // wide as the cell + 2; a pick appends with "、" and writes at once.
+    void gridMultiSelect_data() { addEngineRows(); }
+    void gridMultiSelect()
+    {
+        QFETCH(QString, engine);
+        ShellWorld w(engine);
+        makeJournal(w);
+        Connection& c = w.db.conn();
+        c.exec("INSERT INTO 流水(序号,摘要,标签) VALUES (1,'一','甲')");
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("流水", 0));
+        QTableView* g = f.DBGrid1;
+        const QModelIndex idx = g->model()->index(0, 2);
+        g->setFocus();
+        g->setCurrentIndex(idx);
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget* editor = g->indexWidget(idx);
+        QVERIFY(editor);
+        auto* button = editor->findChild<QToolButton*>();
+        QVERIFY(button);
+        button->click();
+        auto* list = editor->findChild<QListWidget*>("GridOptionList");
+        QVERIFY(list && list->isVisible());
+        QCOMPARE(list->count(), 3);
+        QCOMPARE(list->width(), g->visualRect(idx).width() + 2);
+        QVERIFY(list->mapToGlobal(QPoint(0, 0)).y() >= editor->mapToGlobal(QPoint(0, editor->height())).y() - 1);
+        shotWithPopup(&f, list, "grid-multiselect");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QVERIFY(!list->isVisible() || list->isHidden());
+        QCOMPARE(c.scalar("Select 标签 From 流水 Where 序号=1").toString(), QStringLiteral("甲、乙"));
+        QCOMPARE(f.master()->state(), DataSetState::Browse);
+    }
+
+    // Clicking a 结果型 cell or pressing a key in it asks for its formula,
+    // from the master grid as from the detail grids.
+    void gridResultCell()
+    {
+        ShellWorld w;
+        makeJournal(w);
+        w.db.conn().exec("INSERT INTO 流水(序号,摘要) VALUES (1,'一')");
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("流水", 0));
+        QSignalSpy result(&f, &TMainForm::resultFieldEntered);
+        QTableView* g = f.DBGrid1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        QCOMPARE(result.count(), 1);
+        QCOMPARE(result.at(0).at(0).toString(), QStringLiteral("Table1"));
+        QCOMPARE(result.at(0).at(2).toInt(), 1);
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
+        QCOMPARE(result.count(), 1);   // not a result column
+        g->setCurrentIndex(g->model()->index(0, 1));
+        QTest::keyClick(g, Qt::Key_Right, Qt::NoModifier);
+        QTest::keyClick(g, Qt::Key_Left, Qt::NoModifier);
+        QVERIFY(result.count() >= 2);
+    }
+
+    // "图片" loads into the picture column that last had the focus.
+    void pictureTarget()
+    {
+        ShellWorld w;
+        Connection& c = w.db.conn();
+        c.exec("Create Table 相册(编号 Varchar(10),正面 Image,背面 Image)");
+        c.exec(definitionTableSql("相册"));
+        const char* rows[][2] = {{"编号", "字符型"}, {"正面", "图像型"}, {"背面", "图像型"}};
+        for (int i = 0; i < 3; ++i)
+            c.exec("INSERT INTO 相册b(ID,FName,DType,FSize,CType,FAlias,FStyle,FSelect,FKey) VALUES (?,?,?,10,'普通型',?,'文本框','','否')",
+                   {i + 1, QString::fromUtf8(rows[i][0]), QString::fromUtf8(rows[i][1]), QString::fromUtf8(rows[i][0])});
+        c.exec("INSERT INTO 相册(编号) VALUES ('P1')");
+        dataIni().writeString("人事Table", "相册", "相册");
+        QTemporaryDir tmp;
+        QImage img(8, 6, QImage::Format_RGB32);
+        img.fill(Qt::blue);
+        QVERIFY(img.save(tmp.filePath("p.BMP"), "BMP"));
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("相册", 0));
+        QCOMPARE(f.targetPictureField(), QStringLiteral("正面"));
+        // the grid's second picture cell
+        QTableView* g = f.DBGrid1;
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 2)).center());
+        QCOMPARE(f.targetPictureField(), QStringLiteral("背面"));
+        r.p->plan(tmp.filePath("p.BMP"));
+        f.ToolButton11Click();
+        f.ToolButton9Click();
+        QVERIFY(!c.scalar("Select 背面 From 相册").isNull());
+        QVERIFY(c.scalar("Select 正面 From 相册").isNull());
+        // the page view's first picture box
+        f.pageView->edits.at(1)->setFocus();
+        QCOMPARE(f.targetPictureField(), QStringLiteral("正面"));
     }
 
     void filesAndPictures()

@@ -1,13 +1,24 @@
 #include <QAction>
+#include <QAbstractButton>
+#include <QButtonGroup>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
 #include <QMenu>
+#include <QPointer>
 #include <QTabWidget>
 #include <QTableView>
+#include <QMenuBar>
+#include <QToolBar>
 #include <QTreeWidget>
+#include <functional>
 
 #include "runtime/query/querycommands.h"
+#include "common/desktop.h"
+#include "runtime/shell/fieldwindows.h"
 #include "runtime/shell/mainform.h"
+#include "runtime/shell/pageview.h"
 #include "shellfixture.h"
 
 using namespace tess;
@@ -31,6 +42,34 @@ bool shown(TMainForm& f, const QString& caption)
         a = f.menu(caption)->menuAction();
     return a && a->isVisible();
 }
+
+// Captions a person can reach: menus and items shown and enabled, from the
+// menu bar down, and the toolbar's shown and enabled buttons.
+QStringList reachable(TMainForm& f)
+{
+    QStringList out;
+    std::function<void(const QList<QAction*>&)> walk = [&](const QList<QAction*>& actions) {
+        for (QAction* a : actions) {
+            if (a->isSeparator() || !a->isVisible() || !a->isEnabled())
+                continue;
+            out << a->text();
+            if (a->menu())
+                walk(a->menu()->actions());
+        }
+    };
+    walk(f.menuBar()->actions());
+    for (QToolBar* t : f.findChildren<QToolBar*>())
+        for (QAction* a : t->actions())
+            if (a->isVisible() && a->isEnabled())
+                out << QStringLiteral("按钮") + a->text();
+    return out;
+}
+
+// What changes records: no user without 录入 may reach any of these.
+const QStringList kEntryFunctions{"录入系统", "增加", "插入", "修改", "写入", "删除", "插入图片", "删除图片", "复制记录",
+                                  "高级批量修改", "批量修改", "全部删除", "利用SQL编辑", "导入", "导入数据库文件",
+                                  "导入Excel文件", "导入文本文件", "从它表中导入数据", "转移记录到它表", "多表操作",
+                                  "按钮增加", "按钮插入", "按钮修改", "按钮写入", "按钮删除", "按钮图片", "按钮查找"};
 
 } // namespace
 
@@ -136,10 +175,11 @@ private slots:
         QTest::addColumn<bool>("sys");
         QTest::addColumn<QStringList>("rows");   // "system:popedom"
         QTest::addColumn<QStringList>("allowed");
-        QTest::newRow("no restriction") << false << QStringList{"人事:0"} << QStringList{"人事", "销售管理"};
-        QTest::newRow("empty SysQx lifts it") << true << QStringList{} << QStringList{"人事", "销售管理"};
-        QTest::newRow("permitted only") << true << QStringList{"销售管理:1", "人事:0"} << QStringList{"销售管理"};
-        QTest::newRow("none permitted") << true << QStringList{"人事:0"} << QStringList{};
+        QTest::addColumn<QString>("table");   // opened at start ([Form] DBSysName is 人事)
+        QTest::newRow("no restriction") << false << QStringList{"人事:0"} << QStringList{"人事", "销售管理"} << "职工";
+        QTest::newRow("empty SysQx lifts it") << true << QStringList{} << QStringList{"人事", "销售管理"} << "职工";
+        QTest::newRow("permitted only") << true << QStringList{"销售管理:1", "人事:0"} << QStringList{"销售管理"} << "订单";
+        QTest::newRow("none permitted") << true << QStringList{"人事:0"} << QStringList{} << "";
     }
     void allowedSystems()
     {
@@ -157,10 +197,206 @@ private slots:
         f.show();
         QCOMPARE(f.allowedSystems, allowed);
         QCOMPARE(captions(f.menu("信息系统")), allowed);
+        QFETCH(QString, table);
+        if (!allowed.isEmpty()) {
+            QCOMPARE(f.currentTable, table);
+            QCOMPARE(f.currentSystem, allowed.first());
+        }
         if (allowed.isEmpty()) {
             QVERIFY(f.currentTable.isEmpty() || !f.master());
             QCOMPARE(f.windowTitle(), QStringLiteral("Tessaly"));
         }
+    }
+
+    // Every user type through every subsystem switch: 导入 in the entry
+    // subsystem, 导出/打印 in the query subsystem, each by its right; a user
+    // without 录入 reaches no entry function by any menu or button.
+    void rightsThroughSwitches_data()
+    {
+        QTest::addColumn<QString>("rights");   // 录入 查询 导入 导出 统计 打印 备份 恢复 界面调整 系统设置
+        QTest::newRow("超级用户") << "1111111111";
+        QTest::newRow("一级用户") << "1111111110";
+        QTest::newRow("二级用户") << "0101110010";
+        QTest::newRow("三级用户") << "0100000010";
+        QTest::newRow("录入 only") << "1000000000";
+        QTest::newRow("录入 and 导入") << "1010000000";
+        const char* names[] = {"导入", "导出", "统计", "打印", "备份", "恢复", "界面调整", "系统设置"};
+        for (int i = 2; i < 10; ++i) {
+            QString r = "0100000000";
+            r[i] = '1';
+            QTest::newRow(qPrintable(QStringLiteral("查询员 with ") + QString::fromUtf8(names[i - 2]))) << r;
+        }
+        QTest::newRow("查询员 with everything but 录入") << "0111111111";
+        QTest::newRow("no subsystem right") << "0011111111";
+    }
+    void rightsThroughSwitches()
+    {
+        QFETCH(QString, rights);
+        ShellWorld w;
+        LogonState& s = logonState();
+        bool* flags[] = {&s.FInput, &s.FQuery, &s.FLoad, &s.FDerive, &s.FStat, &s.FPrint, &s.FCopy, &s.FReturn, &s.FForm, &s.FType};
+        for (int i = 0; i < 10; ++i)
+            *flags[i] = rights.at(i) == '1';
+        dataIni().writeInteger("Form", "Star", 1);
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        auto check = [&](const QString& step) {
+            const QStringList r = reachable(f);
+            const int mode = f.subsystemMode;
+            const QString at = step + QStringLiteral(" (mode %1): ").arg(mode) + r.join(' ');
+            QVERIFY2(mode != 1 || s.FInput, qPrintable(at));
+            QVERIFY2(mode != 2 || s.FQuery, qPrintable(at));
+            QVERIFY2(r.contains("导入") == (mode == 1 && s.FLoad), qPrintable(at));
+            QVERIFY2(r.contains("导出") == (mode == 2 && s.FDerive), qPrintable(at));
+            QVERIFY2(r.contains("打印") == (mode == 2 && s.FPrint), qPrintable(at));
+            QVERIFY2(r.contains("统计报表") == (mode == 2 && s.FPrint), qPrintable(at));
+            QVERIFY2(r.contains("一般统计") == (mode == 2 && s.FPrint && s.FStat), qPrintable(at));
+            QVERIFY2(r.contains("系统设置") == s.FType, qPrintable(at));
+            QVERIFY2(r.contains("界面调整") == s.FForm, qPrintable(at));
+            QVERIFY2(r.contains("录入系统") == s.FInput, qPrintable(at));
+            QVERIFY2(r.contains("查询系统") == s.FQuery, qPrintable(at));
+            if (!s.FInput)
+                for (const QString& e : kEntryFunctions)
+                    QVERIFY2(!r.contains(e), qPrintable(e + QStringLiteral(" reachable at ") + at));
+        };
+        check("start");
+        QCOMPARE(f.subsystemMode, s.FInput ? 1 : s.FQuery ? 2 : 0);
+        // The subsystem items are triggered even when hidden: what they do
+        // must follow the rights too.
+        for (const char* step : {"查询系统", "录入系统", "查询系统", "录入系统"}) {
+            f.item(QString::fromUtf8(step))->trigger();
+            check(QString::fromUtf8(step));
+            if (QByteArray(QTest::currentDataTag()) == "超级用户") {
+                QMenu* file = f.menu("文件");
+                file->popup(f.menuBar()->mapToGlobal(f.menuBar()->actionGeometry(file->menuAction()).bottomLeft()));
+                shotWithPopup(&f, file, QStringLiteral("file-menu-mode%1").arg(f.subsystemMode));
+                file->close();
+            }
+        }
+        for (const char* table : {"订单", "职工"}) {
+            f.chooseSystem(QString::fromUtf8(table) == QStringLiteral("订单") ? "销售管理" : "人事");
+            check(QString::fromUtf8(table));
+        }
+    }
+
+    // With the program's and the data directory's sys.ini apart, what the
+    // settings windows write beside the program is what the next start
+    // reads; an installation with the keys only in the data directory's
+    // file keeps them.
+    void settingsBesideTheProgram_data()
+    {
+        QTest::addColumn<QString>("exeStar");    // empty: not in the file
+        QTest::addColumn<QString>("dataStar");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("written by 系统启动设置") << "2" << "1" << 2;
+        QTest::newRow("only in the data directory") << "" << "2" << 2;
+        QTest::newRow("neither: entry") << "" << "" << 1;
+        QTest::newRow("none at start") << "0" << "2" << 0;
+    }
+    void settingsBesideTheProgram()
+    {
+        QFETCH(QString, exeStar);
+        QFETCH(QString, dataStar);
+        QFETCH(int, mode);
+        ShellWorld w(QStringLiteral("sqlite"), true);
+        QVERIFY(exeIni().fileName() != dataIni().fileName());
+        if (!exeStar.isEmpty())
+            exeIni().writeString("Form", "Star", exeStar);
+        if (!dataStar.isEmpty())
+            dataIni().writeString("Form", "Star", dataStar);
+        {
+            PromptGuard p;
+            TMainForm f;
+            f.show();
+            QCOMPARE(f.subsystemMode, mode);
+            // 系统启动设置 writes beside the program; the next start follows it.
+            TStarForm s(&f);
+            s.RadioGroup1->button(mode == 2 ? 1 : 2)->click();
+            s.OkClick();
+        }
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QCOMPARE(f.subsystemMode, mode == 2 ? 1 : 2);
+    }
+
+    // When the desktop has no program for a web page, mail or the help
+    // document, the user is told so.
+    void desktopCannotOpen_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("上网") << "上网" << "没有能打开网页的程序（浏览器）。  ";
+        QTest::newRow("发邮件") << "发邮件" << "没有能发送邮件的程序。  ";
+        QTest::newRow("使用帮助") << "使用帮助" << "没有能打开此文件的程序，文件在：";
+    }
+    void desktopCannotOpen()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, text);
+        ShellWorld w;
+        QFile help(executableDir() + "user.html");
+        QVERIFY(help.open(QIODevice::WriteOnly));
+        help.write("<html></html>");
+        help.close();
+        QList<QUrl> asked;
+        const DesktopOpener previous = setDesktopOpener([&](const QUrl& u) {
+            asked << u;
+            return false;
+        });
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        f.item(item)->trigger();
+        setDesktopOpener(previous);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(p->lastText().startsWith(text), qPrintable(p->lastText()));
+    }
+
+    // The stored look of the page view holds from the first page on.
+    void storedPageLook_data()
+    {
+        QTest::addColumn<bool>("edit3D");
+        QTest::addColumn<int>("width");   // 0: not stored
+        QTest::newRow("flat, 500 wide") << false << 500;
+        QTest::newRow("3D, 300 wide") << true << 300;
+        QTest::newRow("nothing stored") << false << 0;
+    }
+    void storedPageLook()
+    {
+        QFETCH(bool, edit3D);
+        QFETCH(int, width);
+        ShellWorld w;
+        dataIni().writeBool("Form", "Edit3D", edit3D);
+        if (width)
+            dataIni().writeInteger("Form", "ScrollBoxWidth", width);
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f));
+        QVERIFY(!f.pageView->edits.isEmpty());
+        for (QLineEdit* e : f.pageView->edits)
+            QCOMPARE(e->styleSheet().isEmpty(), edit3D);
+        if (width)
+            QVERIFY2(qAbs(f.ScrollBox1->width() - width) <= 4, qPrintable(QString::number(f.ScrollBox1->width())));
+        // what is saved at close is what was shown
+        f.saveLayout();
+        QCOMPARE(dataIni().readInteger("Form", "ScrollBoxWidth", -1), f.ScrollBox1->width());
+    }
+
+    void aboutShowsSystemTitle()
+    {
+        ShellWorld w;
+        systemTitle() = QStringLiteral("某某公司管理系统");
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QVERIFY(f.windowTitle().startsWith("人事"));
+        f.item("关于")->trigger();
+        QCOMPARE(p->lastCaption(), QStringLiteral("关于..."));
+        QCOMPARE(p->lastText(), QStringLiteral("某某公司管理系统"));
+        systemTitle() = QStringLiteral("Tessaly");
     }
 
     void categoryTreeAndGrid()
@@ -262,6 +498,17 @@ private slots:
         QCOMPARE(dataIni().readString("Form", "DBSysName"), QStringLiteral("人事"));
         QCOMPARE(dataIni().readInteger("Form", "layout", 0), 1);
         QCOMPARE(dataIni().readSection("Form").indexOf("ScrollBoxWidth") < dataIni().readSection("Form").indexOf("layout"), true);
+    }
+
+    // Every panel of the window goes with it, whatever layout was shown.
+    void panelsBelongToTheWindow()
+    {
+        ShellWorld w;
+        auto* f = new TMainForm;
+        QPointer<QWidget> panel = f->TopGridPanel;
+        QVERIFY(panel->parent());
+        delete f;
+        QVERIFY(panel.isNull());
     }
 };
 

@@ -1,5 +1,6 @@
 #include <QComboBox>
 #include <QLabel>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 
@@ -64,6 +65,68 @@ QStringList visibleColumn(QTableView* g, int column)
 class TestRelations : public QObject {
     Q_OBJECT
 private slots:
+    // The table menu opens the first related table with its own relation
+    // mode, even when a later table is a query table; the plain item of a
+    // table with a query relation shows its page alone.
+    // 修改 on an empty detail says it must be added to first; the record
+    // then starts as a new one. A detail with rows is changed without a word.
+    void emptyDetailHint()
+    {
+        ShellWorld w;
+        makeSales(w);
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QVERIFY(f.openTable("客户订单", 1));
+        QVERIFY(f.master()->locate("订单号", "A3"));
+        QVERIFY(f.ADOTable2->isEmpty());
+        p->clear();
+        f.activeSlot = "Table2";
+        f.ToolButton8Click();
+        QCOMPARE(p->texts(), QStringList{"目前是空表应先单击“增加”按钮！  "});
+        QCOMPARE(p->lastCaption(), QStringLiteral("警告   "));
+        QCOMPARE(f.ADOTable2->state(), DataSetState::Insert);
+        QVERIFY(f.ToolButton9->isEnabled());
+        f.ADOTable2->cancel();
+        p->clear();
+        QVERIFY(f.master()->locate("订单号", "A1"));
+        f.activeSlot = "Table2";
+        f.ToolButton8Click();
+        QVERIFY(p->calls.isEmpty());
+        QCOMPARE(f.ADOTable2->state(), DataSetState::Edit);
+        f.ADOTable2->cancel();
+    }
+
+    void firstRelatedTable()
+    {
+        ShellWorld w;
+        makeSales(w);
+        IniFile ini = dataIni();
+        ini.writeString("SysName", "销售", "");
+        ini.writeString("销售Table", "客户订单", "客户订单");
+        ini.writeString("销售Table", "订单行", "订单行");
+        ini.writeString("销售客户订单AssoTable", "订单行", "订单号>订单号");
+        ini.writeString("订单行QueryAsso", "库存", "商品");
+        ini.writeString("客户订单QueryAsso", "库存", "条件");
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        f.chooseSystem("销售");
+        QCOMPARE(f.currentTable, QStringLiteral("客户订单"));
+        QCOMPARE(f.relationMode, 1);
+        QCOMPARE(f.PageControl1->count(), 1);
+        QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("订单行"));
+        QVERIFY(f.RelationArea->isVisibleTo(&f));
+        QCOMPARE(visibleColumn(f.DBGrid2, 2), (QStringList{"笔", "纸"}));
+        shot(&f, "sales-start");
+        f.tableItemClicked("客户订单");
+        QCOMPARE(f.relationMode, 0);
+        QCOMPARE(f.PageControl1->count(), 1);
+        QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("客户订单"));
+        QVERIFY(!f.RelationArea->isVisibleTo(&f));
+        QVERIFY(f.pageView->pagePanel()->isVisibleTo(&f));
+    }
+
     void masterDetail_data() { addEngineRows(); }
     void masterDetail()
     {

@@ -67,10 +67,15 @@ private slots:
         f.NextButton->click();
         QCOMPARE(f.Edit1->text(), QStringLiteral("Wang"));
         QVERIFY(f.typeButtons.at(SecondLevel)->isChecked());
+        // The type is chosen only while adding or changing a user.
+        for (auto* r : f.typeButtons)
+            QVERIFY(!r->isEnabled());
         // 自定义用户 on a browsed row shows its stored rights; while changing it clears
-        f.typeButtons.at(CustomUser)->click();
+        f.typeChosen(CustomUser);
         QCOMPARE(f.checks(), bits("0101110110"));
         f.EditClick();
+        for (auto* r : f.typeButtons)
+            QVERIFY(r->isEnabled());
         f.typeButtons.at(CustomUser)->click();
         QCOMPARE(f.checks(), bits("0000000000"));
         // the check list's dependencies
@@ -79,7 +84,17 @@ private slots:
         QCOMPARE(f.checks(), bits("1010001111"));
         f.CheckListBox1->item(0)->setCheckState(Qt::Unchecked);
         QCOMPARE(f.checks(), bits("0000001111"));
+        // on every click: 导入 cannot be ticked without 录入, nor 导出/统计/打印 without 查询
+        for (int i : {2, 3, 4, 5}) {
+            f.CheckListBox1->item(i)->setCheckState(Qt::Checked);
+            QCOMPARE(f.checks(), bits("0000001111"));
+        }
+        QTest::mouseClick(f.CheckListBox1->viewport(), Qt::LeftButton, {},
+                          f.CheckListBox1->visualItemRect(f.CheckListBox1->item(2)).center());
+        QCOMPARE(f.checks(), bits("0000001111"));
         f.PostClick();
+        for (auto* r : f.typeButtons)
+            QVERIFY(!r->isEnabled());
         QCOMPARE(c.scalar("Select FType From UserPopedom Where FUser='Wang'").toBool(), true);
         QCOMPARE(c.scalar("Select FInput From UserPopedom Where FUser='Wang'").toBool(), false);
 
