@@ -16,6 +16,7 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 #include <cmath>
@@ -319,6 +320,7 @@ QSqlDatabase Connection::database() const
 
 void Connection::close()
 {
+    columnCache.clear();
     if (QSqlDatabase::contains(name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -555,6 +557,17 @@ int Connection::exec(const QString& text, const QVariantList& binds)
 {
     if (!connected())
         throw EngineError(QStringLiteral("数据库没有连接"));
+    // A statement that may change a table's columns forgets what was known of them.
+    {
+        int i = 0;
+        while (i < text.size() && !text.at(i).isLetter())
+            ++i;
+        const QStringView first = QStringView(text).mid(i, 6);
+        if (first.compare(QLatin1String("insert"), Qt::CaseInsensitive) != 0
+            && first.compare(QLatin1String("update"), Qt::CaseInsensitive) != 0
+            && first.compare(QLatin1String("delete"), Qt::CaseInsensitive) != 0)
+            forgetColumns();
+    }
     refuseSeveralStatements(text, binds);
     BusyScope busy;
     QString cols, target, rest;
@@ -857,6 +870,192 @@ private:
     QString sql;
 };
 
+PGconn* postgresHandle(const QSqlDatabase& db)
+{
+    const QVariant v = db.driver()->handle();
+    if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0)
+        return *static_cast<PGconn* const*>(v.data());
+    return nullptr;
+}
+
+// Reads a statement's rows straight from libpq, one row at a time, as text:
+// no conversion beyond the one the data set makes by field kind (the driver
+// would turn every date-time into local time, asking the system's time zone
+// file each time).
+class PgCursor final : public Cursor {
+public:
+    PgCursor(PGconn* c, const QString& text, const QVariantList& binds) : pg(c)
+    {
+        // "?" marks become $1, $2 ... outside quotes.
+        QString sql;
+        sql.reserve(text.size() + 8);
+        int n = 0;
+        QChar quote;
+        for (const QChar ch : text) {
+            if (!quote.isNull()) {
+                if (ch == quote)
+                    quote = QChar();
+            } else if (ch == QLatin1Char('\'') || ch == QLatin1Char('"')) {
+                quote = ch;
+            } else if (ch == QLatin1Char('?') && n < binds.size()) {
+                sql += QLatin1Char('$') + QString::number(++n);
+                continue;
+            }
+            sql += ch;
+        }
+        std::vector<QByteArray> held(binds.size());
+        std::vector<const char*> values(binds.size(), nullptr);
+        std::vector<int> lengths(binds.size(), 0), formats(binds.size(), 0);
+        for (int i = 0; i < binds.size(); ++i) {
+            const QVariant& v = binds.at(i);
+            if (!v.isValid() || v.isNull())
+                continue;
+            switch (v.typeId()) {
+            case QMetaType::Bool: held[i] = v.toBool() ? "t" : "f"; break;
+            case QMetaType::Double: case QMetaType::Float: held[i] = QByteArray::number(v.toDouble(), 'g', 17); break;
+            case QMetaType::QByteArray: held[i] = v.toByteArray(); formats[i] = 1; break;
+            case QMetaType::QDate: held[i] = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+            case QMetaType::QDateTime: held[i] = v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")).toLatin1(); break;
+            case QMetaType::QTime: held[i] = v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toLatin1(); break;
+            default: held[i] = v.toString().toUtf8(); break;
+            }
+            values[i] = held[i].constData();
+            lengths[i] = int(held[i].size());
+        }
+        const QByteArray utf8 = sql.toUtf8();
+        if (!PQsendQueryParams(pg, utf8.constData(), int(binds.size()), nullptr, values.data(), lengths.data(),
+                               formats.data(), 0)) {
+            throw EngineError::fromEngine(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+        }
+        PQsetSingleRowMode(pg);
+        busy = true;
+    }
+    ~PgCursor() override
+    {
+        if (r)
+            PQclear(r);
+        if (last)
+            PQclear(last);
+        if (busy && PQconsumeInput(pg)) {
+            // What has arrived already is read; more than a page left is cancelled.
+            for (int n = 0; busy && n < 256 && !PQisBusy(pg); ++n) {
+                PGresult* x = PQgetResult(pg);
+                if (!x)
+                    busy = false;
+                else
+                    PQclear(x);
+            }
+        }
+        if (busy) {
+            // Rows nobody reads are not fetched.
+            if (PGcancel* c = PQgetCancel(pg)) {
+                char err[256];
+                PQcancel(c, err, sizeof err);
+                PQfreeCancel(c);
+            }
+            while (PGresult* x = PQgetResult(pg))
+                PQclear(x);
+        }
+    }
+
+    bool next() override
+    {
+        if (!busy)
+            return false;
+        if (r)
+            PQclear(r);
+        r = PQgetResult(pg);
+        if (!r) {
+            busy = false;
+            return false;
+        }
+        const ExecStatusType st = PQresultStatus(r);
+        if (st == PGRES_SINGLE_TUPLE)
+            return true;
+        // The end of the rows (kept for the columns), or an error.
+        QString error;
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+            error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        while (PGresult* x = PQgetResult(pg))
+            PQclear(x);
+        busy = false;
+        if (!error.isEmpty()) {
+            PQclear(r);
+            r = nullptr;
+            throw EngineError::fromEngine(error);
+        }
+        if (!last)
+            last = r;
+        else
+            PQclear(r);
+        r = nullptr;
+        return false;
+    }
+
+    QVariant value(int i) override
+    {
+        if (!r || PQgetisnull(r, 0, i))
+            return QVariant();
+        const char* t = PQgetvalue(r, 0, i);
+        const int len = PQgetlength(r, 0, i);
+        switch (PQftype(r, i)) {
+        case 16: return t[0] == 't';
+        case 20: return QByteArray::fromRawData(t, len).toLongLong();
+        case 21: case 23: return QByteArray::fromRawData(t, len).toInt();
+        case 700: case 701: case 1700: return QByteArray::fromRawData(t, len).toDouble();
+        case 17: {
+            size_t n = 0;
+            unsigned char* b = PQunescapeBytea(reinterpret_cast<const unsigned char*>(t), &n);
+            const QByteArray out(reinterpret_cast<const char*>(b), qsizetype(n));
+            PQfreemem(b);
+            return out;
+        }
+        default: return QString::fromUtf8(t, len);
+        }
+    }
+
+    QList<ColumnInfo> columns() override
+    {
+        const PGresult* res = r ? r : last;
+        QList<ColumnInfo> out;
+        if (!res)
+            return out;
+        for (int i = 0; i < PQnfields(res); ++i) {
+            ColumnInfo c;
+            c.name = QString::fromUtf8(PQfname(res, i));
+            const int mod = PQfmod(res, i);
+            switch (PQftype(res, i)) {
+            case 16: c.kind = ftBoolean; break;
+            case 20: c.kind = ftLargeint; break;
+            case 21: c.kind = ftSmallint; break;
+            case 23: c.kind = ftInteger; break;
+            case 25: c.kind = ftMemo; break;
+            case 700: case 701: c.kind = ftFloat; break;
+            case 790: c.kind = ftCurrency; break;
+            case 1700: c.kind = mod == ((19 << 16) | 4) + 4 ? ftCurrency : ftBCD; break;
+            case 1082: c.kind = ftDate; break;
+            case 1083: case 1266: c.kind = ftTime; break;
+            case 1114: case 1184: c.kind = ftDateTime; break;
+            case 17: c.kind = ftBlob; break;
+            case 1042: case 1043: c.kind = ftString; c.size = mod > 4 ? mod - 4 : 0; break;
+            default: c.kind = ftString; break;
+            }
+            out << c;
+        }
+        return out;
+    }
+
+private:
+    PGconn* pg;
+    PGresult* r = nullptr;
+    PGresult* last = nullptr;
+    bool busy = false;
+
+public:
+    PgCursor(const PgCursor&) = delete;
+    PgCursor& operator=(const PgCursor&) = delete;
+};
+
 } // namespace
 
 std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds)
@@ -865,6 +1064,11 @@ std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantLi
         refuseSeveralStatements(text, binds);
         if (sqlite3* h = sqliteHandle(database()))
             return std::make_unique<SqliteCursor>(h, translate(text), binds);
+    }
+    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0) {
+        refuseSeveralStatements(text, binds);
+        if (PGconn* h = postgresHandle(database()))
+            return std::make_unique<PgCursor>(h, translate(text), binds);
     }
     return std::make_unique<QueryCursor>(this, select(text, binds), text);
 }
@@ -952,6 +1156,22 @@ FieldKind Connection::kindFromDecl(const QString& declIn, int* size)
 }
 
 QList<ColumnInfo> Connection::columns(const QString& table)
+{
+    const QString key = table.toLower();
+    auto known = columnCache.constFind(key);
+    if (known != columnCache.constEnd())
+        return *known;
+    QList<ColumnInfo> out = readColumns(table);
+    columnCache.insert(key, out);
+    return out;
+}
+
+void Connection::forgetColumns()
+{
+    columnCache.clear();
+}
+
+QList<ColumnInfo> Connection::readColumns(const QString& table)
 {
     QList<ColumnInfo> out;
     switch (d.kind) {

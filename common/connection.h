@@ -90,7 +90,11 @@ public:
     // Table names exactly as created.
     QStringList tableNames();
     bool hasTable(const QString& name);          // exact, case-sensitive
+    // Columns of a table, read once per connection: a statement run through
+    // exec() other than INSERT, UPDATE or DELETE (the designer's CREATE,
+    // ALTER, DROP) forgets them, as does forgetColumns().
     QList<ColumnInfo> columns(const QString& table);
+    void forgetColumns();
     // Columns of a statement's result.
     QList<ColumnInfo> resultColumns(const QSqlQuery& q, const QString& sql);
 
@@ -127,11 +131,13 @@ private:
     int execTranslated(const QString& sql, const QVariantList& binds);
     int selectIntoSqlite(const QString& cols, const QString& target, const QString& rest);
     void rememberCase(const QString& sql);
+    QList<ColumnInfo> readColumns(const QString& table);
 
     Dialect d;
     ConnectionParams p;
     QString name;
     int lockDepth = 0;
+    QHash<QString, QList<ColumnInfo>> columnCache;   // lower-case table name -> columns
 };
 
 // The pieces of "SELECT <cols> INTO <target> <from ...>"; false for any

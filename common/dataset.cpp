@@ -1,10 +1,15 @@
 #include "common/dataset.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QPointer>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QThreadPool>
+#include <atomic>
+#include <climits>
 
 #include "common/sqllex.h"
 #include "common/sqltext.h"
@@ -13,8 +18,14 @@ namespace tess {
 
 namespace {
 
-constexpr int kBlock = 50;     // rows per block before the first change
-constexpr int kBatch = 256;    // rows per read after it
+constexpr int kBlock = 50;          // rows per read
+constexpr int kMaxBlocks = 64;      // blocks kept (3,200 rows)
+constexpr int kAnchorGap = 1000;    // positions between identities kept for jumps
+
+QString changedText()
+{
+    return QStringLiteral("该记录已被其他用户修改或删除，已重新读取。  ");
+}
 
 // Marks a blob that exists but has not been read yet.
 struct LazyBlob {};
@@ -36,7 +47,10 @@ QStringList splitNames(const QString& s)
 
 DataSet::DataSet(Connection* connection, QObject* parent) : QObject(parent), conn(connection) {}
 
-DataSet::~DataSet() = default;
+DataSet::~DataSet()
+{
+    liveCount->store(-1);
+}
 
 void DataSet::setConnection(Connection* c)
 {
@@ -230,9 +244,18 @@ static QString positional(const QString& text, const std::function<QString(const
     return any ? sql::join(t) : text;
 }
 
-QString DataSet::whereClause(QVariantList* binds) const
+QString DataSet::whereClause(QVariantList* binds, bool withPins) const
 {
     QStringList parts;
+    // Records written by this set stay where they were: the engine leaves them out.
+    if (withPins && hasRowId && !pins.empty()) {
+        QList<qint64> ids;
+        for (const Pin& p : pins)
+            if (p.row.id != 0)
+                ids << p.row.id;
+        if (!ids.isEmpty())
+            parts << QStringLiteral("NOT (") + conn->rowIdList(ids) + QLatin1Char(')');
+    }
     if (plainSql && !sqlWhere.isEmpty())
         parts << QLatin1Char('(') + positional(sqlWhere, [&](const QString& n) { return paramValueSql(n, binds); }) + QLatin1Char(')');
     if (filterOn && !filterText.trimmed().isEmpty())
@@ -337,7 +360,6 @@ std::unique_ptr<Cursor> DataSet::run(const QString& text, const QVariantList& bi
 DataSet::Row DataSet::readRow(Cursor& q) const
 {
     Row r;
-    r.loaded = true;
     int off = 0;
     if (hasRowId) {
         r.id = conn->packRowId(q.value(0));
@@ -354,123 +376,243 @@ DataSet::Row DataSet::readRow(Cursor& q) const
     return r;
 }
 
-void DataSet::fetchBlock(int block)
+// ---- rows -------------------------------------------------------------------
+//
+// A position the user sees (the view) is either a pinned record (written by
+// this set since it was read) or a row of the engine's result, which leaves
+// the pinned records out. Engine rows are read a block at a time into a small
+// cache; unsorted tables are read by row identity from the nearest known one
+// (keyset), so any page costs about what the first one does.
+
+const DataSet::Row* DataSet::cachedEngineRow(int e)
 {
+    auto it = cache.upper_bound(e);
+    if (it == cache.begin())
+        return nullptr;
+    --it;
+    const int i = e - it->first;
+    if (i < 0 || i >= it->second.rows.size())
+        return nullptr;
+    it->second.used = ++useClock;
+    return &it->second.rows.at(i);
+}
+
+const DataSet::Row* DataSet::engineRow(int e)
+{
+    if (e < 0 || (engineCount >= 0 && e >= engineCount))
+        return nullptr;
+    if (const Row* r = cachedEngineRow(e))
+        return r;
+    readAround(e);
+    return cachedEngineRow(e);
+}
+
+QString DataSet::keysetOrder(bool descending) const
+{
+    if (conn->kind() != EngineKind::SQLite)
+        return {};
+    return QStringLiteral(" ORDER BY ") + conn->dialect().rowId + (descending ? QStringLiteral(" DESC") : QString());
+}
+
+QString DataSet::limitText(int limit, qint64 offset) const
+{
+    QString t;
+    if (limit >= 0)
+        t = QStringLiteral(" LIMIT %1").arg(limit);
+    else if (offset > 0)
+        t = conn->kind() == EngineKind::SQLite ? QStringLiteral(" LIMIT -1") : QString();
+    if (offset > 0)
+        t += QStringLiteral(" OFFSET %1").arg(offset);
+    return t;
+}
+
+// The nearest identity known at or before engine position e: `strict` when
+// it belongs to row e-1 itself (read rows after it), else the row at `at`
+// (read from it, skipping e - at rows).
+bool DataSet::anchorFor(int e, qint64* key, int* at, bool* strict)
+{
+    if (e <= 0)
+        return false;
+    if (const Row* r = cachedEngineRow(e - 1)) {
+        *key = r->id;
+        *at = e;
+        *strict = true;
+        return true;
+    }
+    auto it = anchors.upper_bound(e);
+    if (it == anchors.begin())
+        return false;
+    --it;
+    *key = it->second;
+    *at = it->first;
+    *strict = false;
+    return true;
+}
+
+void DataSet::readAround(int e)
+{
+    // The block reaches from e towards its neighbours without overlapping them.
+    int prevEnd = 0, nextStart = INT_MAX;
+    auto it = cache.upper_bound(e);
+    if (it != cache.end())
+        nextStart = it->first;
+    if (it != cache.begin()) {
+        --it;
+        prevEnd = it->first + int(it->second.rows.size());
+    }
     QVariantList binds;
-    // Blocks in the back half of a table are read backwards from its end, so
-    // that going to the last record does not step over all the others.
-    const bool canReverse = hasRowId && !table.isEmpty()
-                            && (conn->kind() == EngineKind::SQLite || !orderClause().isEmpty());
-    const bool reversed = canReverse && count > 0 && qint64(block) * kBlock > count / 2;
+    QString where = whereClause(&binds);
+    auto addCond = [&](const QString& c) {
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + c;
+    };
+    const QString rid = conn->dialect().rowId;
+    const bool sqlite = conn->kind() == EngineKind::SQLite;
     QString text;
-    if (reversed) {
-        const int end = std::min(count, (block + 1) * kBlock);
-        text = baseSelect(&binds, true) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(end - block * kBlock).arg(count - end);
+    bool backwards = false;
+    int start = 0, limit = kBlock;
+    if (keyset) {
+        qint64 key = 0;
+        int at = 0;
+        bool strict = false;
+        const bool have = anchorFor(e, &key, &at, &strict);
+        const Row* after = sqlite ? cachedEngineRow(e + 1) : nullptr;
+        const qint64 fromAnchor = have ? e - at : e;
+        if (after && !(have && fromAnchor < kBlock)) {
+            // Going back from a row already read.
+            backwards = true;
+            limit = std::min(kBlock, e + 1 - prevEnd);
+            addCond(rid + QStringLiteral(" < ") + conn->rowIdLiteral(after->id));
+            text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where + keysetOrder(true)
+                   + limitText(limit, 0);
+        } else if (sqlite && engineCount > 0 && fromAnchor > engineCount - e) {
+            // Nearer to the end: read backwards from it.
+            backwards = true;
+            limit = std::min(kBlock, e + 1 - prevEnd);
+            text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where + keysetOrder(true)
+                   + limitText(limit, engineCount - 1 - e);
+        } else {
+            start = strict ? e : std::max(prevEnd, e - e % kBlock);
+            if (have && start < at)
+                start = e;
+            limit = int(std::min<qint64>(kBlock, qint64(nextStart) - start));
+            qint64 skip = start;
+            if (have) {
+                addCond(rid + (strict ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + conn->rowIdLiteral(key));
+                skip = start - at;
+            }
+            text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where + keysetOrder(false)
+                   + limitText(limit, skip);
+        }
     } else {
-        text = baseSelect(&binds) + QStringLiteral(" LIMIT %1 OFFSET %2").arg(kBlock).arg(qint64(block) * kBlock);
+        const bool canReverse = hasRowId && !table.isEmpty() && (sqlite || !orderClause().isEmpty());
+        binds.clear();
+        if (canReverse && engineCount > 0 && e > engineCount / 2 && cachedEngineRow(e - 1) == nullptr) {
+            backwards = true;
+            limit = std::min(kBlock, e + 1 - prevEnd);
+            text = baseSelect(&binds, true) + limitText(limit, engineCount - 1 - e);
+        } else {
+            start = std::max(prevEnd, e - e % kBlock);
+            limit = int(std::min<qint64>(kBlock, qint64(nextStart) - start));
+            text = baseSelect(&binds) + limitText(limit, start);
+        }
     }
     std::unique_ptr<Cursor> q = run(text, binds);
     QVector<Row> rowsRead;
-    rowsRead.reserve(kBlock);
+    rowsRead.reserve(limit);
     bool more = q->next();
     if (fields.isEmpty()) {
         fields = q->columns();
         if (hasRowId && !fields.isEmpty())
             fields.removeFirst();
     }
-    for (; more; more = q->next())
+    for (; more && rowsRead.size() < limit; more = q->next())
         rowsRead.append(readRow(*q));
-    if (reversed)
+    if (backwards) {
         std::reverse(rowsRead.begin(), rowsRead.end());
-    // A short block is the last one: now the count is known.
-    else if (rowsRead.size() < kBlock && (rowsRead.size() > 0 || block == 0))
-        count = block * kBlock + int(rowsRead.size());
-    if (blocks.size() <= size_t(block))
-        blocks.resize(block + 1);
-    blocks[block] = Block{true, std::move(rowsRead)};
+        start = e + 1 - int(rowsRead.size());
+    } else if (rowsRead.size() < limit && nextStart == INT_MAX) {
+        // A short read at the end: now the count is known.
+        engineCount = start + int(rowsRead.size());
+    }
+    if (!rowsRead.isEmpty()) {
+        engineSeen = std::max(engineSeen, start + int(rowsRead.size()));
+        storeBlock(start, std::move(rowsRead));
+    }
 }
 
-int DataSet::baseCount()
+void DataSet::storeBlock(int start, QVector<Row>&& rowsRead)
 {
-    if (materialized)
-        return int(rows.size());
-    if (count < 0) {
-        QVariantList binds;
-        QString text;
-        if (!table.isEmpty())
-            text = QStringLiteral("SELECT COUNT(*) FROM ") + table + whereClause(&binds);
-        else
-            text = QStringLiteral("SELECT COUNT(*) FROM (")
-                   + positional(sqlText, [&](const QString& n) { return paramValueSql(n, &binds); })
-                   + QStringLiteral(") tess_q") + whereClause(&binds);
-        count = conn->scalar(text, binds).toInt();
+    if (keyset) {
+        // A few identities stay known after their block has gone, so that a
+        // jump lands near one of them.
+        auto a = anchors.upper_bound(start);
+        if (a == anchors.begin() || std::prev(a)->first <= start - kAnchorGap)
+            anchors[start] = rowsRead.front().id;
     }
-    return count;
+    cache[start] = Block{std::move(rowsRead), ++useClock};
+    while (cache.size() > size_t(kMaxBlocks)) {
+        auto oldest = cache.begin();
+        for (auto i = cache.begin(); i != cache.end(); ++i)
+            if (i->second.used < oldest->second.used)
+                oldest = i;
+        cache.erase(oldest);
+    }
 }
 
-void DataSet::materialize()
+// Engine row e has left the engine's result (deleted, or pinned): the rows
+// after it move up one place.
+void DataSet::removeEngineRow(int e)
 {
-    if (materialized)
-        return;
-    QVector<Row> all;
-    if (hasRowId) {
-        QVariantList binds;
-        const QString text = QStringLiteral("SELECT ") + conn->dialect().rowId + QStringLiteral(" FROM ") + table
-                             + whereClause(&binds) + orderClause();
-        std::unique_ptr<Cursor> q = run(text, binds);
-        while (q->next()) {
-            Row r;
-            r.id = conn->packRowId(q->value(0));
-            all.append(r);
+    std::map<int, Block> moved;
+    for (auto& [s, b] : cache) {
+        if (s > e) {
+            moved.emplace(s - 1, std::move(b));
+        } else if (e < s + b.rows.size()) {
+            b.rows.removeAt(e - s);
+            if (!b.rows.isEmpty())
+                moved.emplace(s, std::move(b));
+        } else {
+            moved.emplace(s, std::move(b));
         }
-        // Keep what was read already.
-        for (size_t b = 0; b < blocks.size(); ++b) {
-            const int base = int(b) * kBlock;
-            const QVector<Row>& blk = blocks[b].rows;
-            for (int i = 0; i < blk.size(); ++i)
-                if (base + i < all.size() && all.at(base + i).id == blk.at(i).id)
-                    all[base + i] = blk.at(i);
-        }
-    } else {
-        QVariantList binds;
-        const QString text = baseSelect(&binds);
-        std::unique_ptr<Cursor> q = run(text, binds);
-        while (q->next())
-            all.append(readRow(*q));
     }
-    rows = std::move(all);
-    blocks.clear();
-    count = int(rows.size());
-    materialized = true;
+    cache = std::move(moved);
+    std::map<int, qint64> shifted;
+    for (const auto& [at, key] : anchors)
+        shifted.emplace_hint(shifted.end(), at > e ? at - 1 : at, key);
+    anchors = std::move(shifted);
+    if (engineSeen > e)
+        --engineSeen;
+    if (engineCount > 0)
+        --engineCount;
+    else if (engineCount < 0)
+        startCount();
 }
 
-void DataSet::loadRows(int from, int to)
+int DataSet::viewToEngine(int view, const Pin** pin) const
 {
-    QList<qint64> ids;
-    QHash<qint64, int> where;
-    for (int i = from; i < to && i < rows.size() && ids.size() < kBatch; ++i)
-        if (!rows.at(i).loaded) {
-            ids << rows.at(i).id;
-            where.insert(rows.at(i).id, i);
+    *pin = nullptr;
+    int before = 0;
+    for (const Pin& p : pins) {
+        if (p.pos == view) {
+            *pin = &p;
+            return -1;
         }
-    if (ids.isEmpty())
-        return;
-    std::unique_ptr<Cursor> q = run(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table
-                                    + QStringLiteral(" WHERE ") + conn->rowIdList(ids), {});
-    while (q->next()) {
-        Row r = readRow(*q);
-        auto it = where.find(r.id);
-        if (it != where.end()) {
-            rows[*it] = r;
-            where.erase(it);
-        }
+        if (p.pos > view)
+            break;
+        ++before;
     }
-    // Rows removed by somebody else show as empty records.
-    for (auto it = where.constBegin(); it != where.constEnd(); ++it) {
-        Row& r = rows[*it];
-        r.v = QVector<QVariant>(fields.size());
-        r.loaded = true;
+    return view - before;
+}
+
+int DataSet::engineToView(int e) const
+{
+    int v = e;
+    for (const Pin& p : pins) {
+        if (p.pos > v)
+            break;
+        ++v;
     }
+    return v;
 }
 
 const DataSet::Row* DataSet::rowAt(int view)
@@ -483,31 +625,133 @@ const DataSet::Row* DataSet::rowAt(int view)
     }
     if (view < 0)
         return nullptr;
-    if (materialized) {
-        if (view >= rows.size())
-            return nullptr;
-        if (!rows.at(view).loaded)
-            loadRows(view, view + kBatch);
-        return &rows.at(view);
+    const Pin* pin = nullptr;
+    const int e = viewToEngine(view, &pin);
+    if (pin)
+        return &pin->row;
+    return engineRow(e);
+}
+
+// The record at a view position (no pending insert) replaced by r.
+void DataSet::replaceRow(int view, const Row& r)
+{
+    const Pin* pin = nullptr;
+    const int e = viewToEngine(view, &pin);
+    if (pin) {
+        const_cast<Pin*>(pin)->row = r;
+        return;
     }
-    const int b = view / kBlock;
-    if (size_t(b) >= blocks.size() || !blocks[b].read) {
-        if (count >= 0 && view >= count)
-            return nullptr;
-        fetchBlock(b);
+    if (const Row* c = cachedEngineRow(e))
+        *const_cast<Row*>(c) = r;
+}
+
+// A record written at a view position stays there until the set is read again.
+void DataSet::pinRow(int view, const Row& r)
+{
+    const Pin* pin = nullptr;
+    const int e = viewToEngine(view, &pin);
+    if (pin) {
+        const_cast<Pin*>(pin)->row = r;
+        return;
     }
-    const QVector<Row>& blk = blocks[b].rows;
-    const int i = view % kBlock;
-    return i < blk.size() ? &blk.at(i) : nullptr;
+    removeEngineRow(e);
+    auto at = std::lower_bound(pins.begin(), pins.end(), view, [](const Pin& p, int v) { return p.pos < v; });
+    pins.insert(at, Pin{view, r});
+}
+
+// The record at a view position leaves the view.
+void DataSet::dropRow(int view)
+{
+    const Pin* pin = nullptr;
+    const int e = viewToEngine(view, &pin);
+    if (pin)
+        pins.erase(pins.begin() + (pin - pins.data()));
+    else
+        removeEngineRow(e);
+    for (Pin& p : pins)
+        if (p.pos > view)
+            --p.pos;
 }
 
 void DataSet::refetchRow(Row& r)
 {
-    std::unique_ptr<Cursor> q = run(QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table
-                                    + QStringLiteral(" WHERE ") + conn->dialect().rowId + QStringLiteral(" = ")
-                                    + conn->rowIdLiteral(r.id), {});
+    readById(r.id, &r, false);
+}
+
+bool DataSet::readById(qint64 id, Row* out, bool forUpdate)
+{
+    QString text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
+                   + conn->dialect().rowId + QStringLiteral(" = ") + conn->rowIdLiteral(id);
+    if (forUpdate && conn->kind() == EngineKind::PostgreSQL)
+        text += QStringLiteral(" FOR UPDATE");
+    std::unique_ptr<Cursor> q = run(text, {});
+    if (!q->next())
+        return false;
+    *out = readRow(*q);
+    return true;
+}
+
+// On PostgreSQL a row changed by somebody else has a new ctid, and the old
+// one finds nothing. The record is found again when exactly one row holds
+// the values it was read with in every field this user has not changed.
+bool DataSet::findMoved(const Row& orig, Row* out)
+{
+    if (conn->kind() != EngineKind::PostgreSQL)
+        return false;
+    QStringList conds;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (changed.value(i) || isBlobKind(fields.at(i).kind) || isLazy(orig.v.at(i)))
+            continue;
+        if (!sql::isBareIdentifier(fields.at(i).name, nullptr, 1000))
+            return false;
+        const QVariant v = orig.v.at(i);
+        if (!v.isValid() || v.isNull()) {
+            conds << fields.at(i).name + QStringLiteral(" IS NULL");
+        } else {
+            conds << fields.at(i).name + QStringLiteral(" = ?");
+            binds << conn->toEngine(v, fields.at(i).kind);
+        }
+    }
+    if (conds.isEmpty())
+        return false;
+    QVariantList where;
+    const QString w = whereClause(&where);
+    const QString text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + w
+                         + (w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+                         + conds.join(QStringLiteral(" AND ")) + QStringLiteral(" LIMIT 2");
+    std::unique_ptr<Cursor> q = run(text, where + binds);
+    if (!q->next())
+        return false;
+    Row r = readRow(*q);
     if (q->next())
-        r = readRow(*q);
+        return false;
+    *out = r;
+    return true;
+}
+
+bool DataSet::sameRecord(const Row& a, const Row& b) const
+{
+    if (a.v.size() != b.v.size())
+        return false;
+    for (int i = 0; i < a.v.size(); ++i) {
+        const QVariant& x = a.v.at(i);
+        const QVariant& y = b.v.at(i);
+        const bool nx = !x.isValid() || x.isNull(), ny = !y.isValid() || y.isNull();
+        if (nx || ny) {
+            if (nx != ny)
+                return false;
+            continue;
+        }
+        if (isLazy(x) || isLazy(y)) {
+            if (isLazy(x) != isLazy(y) && !isBlobKind(fields.at(i).kind))
+                return false;
+            continue;
+        }
+        if (x != y)
+            return false;
+    }
+    return true;
 }
 
 QVariant DataSet::blobValue(Row& r, int f)
@@ -519,6 +763,259 @@ QVariant DataSet::blobValue(Row& r, int f)
                                     + conn->rowIdLiteral(r.id));
     r.v[f] = v.isNull() ? QVariant() : QVariant(v.toByteArray());
     return r.v.at(f);
+}
+
+// ---- counting -----------------------------------------------------------------
+
+int DataSet::baseCount()
+{
+    if (engineCount < 0) {
+        QVariantList binds;
+        QString text;
+        if (!table.isEmpty())
+            text = QStringLiteral("SELECT COUNT(*) FROM ") + table + whereClause(&binds);
+        else
+            text = QStringLiteral("SELECT COUNT(*) FROM (")
+                   + positional(sqlText, [&](const QString& n) { return paramValueSql(n, &binds); })
+                   + QStringLiteral(") tess_q") + whereClause(&binds);
+        engineCount = conn->scalar(text, binds).toInt();
+        liveCount->store(++countGeneration);
+    }
+    return engineCount + int(pins.size());
+}
+
+int DataSet::knownCount() const
+{
+    if (!active() || engineCount < 0)
+        return active() ? -1 : 0;
+    return engineCount + int(pins.size()) + (st == DataSetState::Insert ? 1 : 0);
+}
+
+int DataSet::loadedCount() const
+{
+    if (!active())
+        return 0;
+    const int n = knownCount();
+    if (n >= 0)
+        return n;
+    int seen = engineSeen;
+    for (const Pin& p : pins)
+        seen = std::max(seen + 1, p.pos + 1);
+    return seen + (st == DataSetState::Insert ? 1 : 0);
+}
+
+// Counts the records on a connection of its own, so that nobody waits for
+// it; the result counts only while the set has not changed meanwhile.
+void DataSet::startCount()
+{
+    const int generation = ++countGeneration;
+    liveCount->store(generation);
+    // It starts once the window has had its first page: after the events
+    // already waiting.
+    QMetaObject::invokeMethod(
+        this, [this, generation] {
+            if (generation == countGeneration)
+                countInBackground(generation);
+        },
+        Qt::QueuedConnection);
+}
+
+void DataSet::countInBackground(int generation)
+{
+    if (engineCount >= 0 || !conn || conn->params().server.isEmpty() || !QCoreApplication::instance()
+        || (conn->kind() != EngineKind::SQLite && conn->kind() != EngineKind::PostgreSQL))
+        return;
+    QVariantList binds;
+    QString text;
+    // A table is counted a stretch of row identities at a time, so that a
+    // count nobody wants any more stops soon.
+    const bool chunked = hasRowId && !table.isEmpty();
+    if (!table.isEmpty())
+        text = QStringLiteral("SELECT COUNT(*) FROM ") + table + whereClause(&binds);
+    else
+        text = QStringLiteral("SELECT COUNT(*) FROM (")
+               + positional(sqlText, [&](const QString& n) { return paramValueSql(n, &binds); })
+               + QStringLiteral(") tess_q") + whereClause(&binds);
+    const bool hasWhere = text.contains(QLatin1String(" WHERE "));
+    const QString tableName = table;
+    const ConnectionParams params = conn->params();
+    QPointer<DataSet> self(this);
+    std::shared_ptr<std::atomic<int>> live = liveCount;
+    live->store(generation);
+    QThreadPool::globalInstance()->start([=] {
+        // A count the set no longer wants is not started.
+        if (live->load() != generation)
+            return;
+        int n = -1;
+        try {
+            Connection c;
+            c.open(params);
+            if (!chunked) {
+                n = c.scalar(text, binds).toInt();
+            } else {
+                const bool pg = c.kind() == EngineKind::PostgreSQL;
+                const QString rid = c.dialect().rowId;
+                // SQLite: rowid ranges; PostgreSQL: ranges of pages by ctid.
+                const qint64 end = pg ? c.scalar(QStringLiteral("SELECT pg_relation_size(to_regclass(?)) / "
+                                                                 "current_setting('block_size')::int"),
+                                                  {tableName}).toLongLong()
+                                      : c.scalar(QStringLiteral("SELECT MAX(rowid) FROM ") + tableName).toLongLong();
+                const qint64 step = pg ? 8192 : 1000000;
+                auto bound = [&](qint64 at) {
+                    return pg ? QStringLiteral("'(%1,0)'::tid").arg(at) : QString::number(at);
+                };
+                const QString glue = hasWhere ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ");
+                qint64 total = 0;
+                for (qint64 lo = 0;; lo += step) {
+                    if (live->load() != generation)
+                        return;
+                    QString range = rid + (pg ? QStringLiteral(" >= ") : QStringLiteral(" > ")) + bound(lo);
+                    if (lo + step <= end)
+                        range += QStringLiteral(" AND ") + rid + (pg ? QStringLiteral(" < ") : QStringLiteral(" <= "))
+                                 + bound(lo + step);
+                    total += c.scalar(text + glue + range, binds).toLongLong();
+                    if (lo + step > end)
+                        break;
+                }
+                n = int(total);
+            }
+        } catch (const std::exception&) {
+        }
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [self, generation, n] {
+                if (self)
+                    self->countArrived(generation, n);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void DataSet::countArrived(int generation, int n)
+{
+    if (generation != countGeneration || n < 0 || engineCount >= 0 || !active())
+        return;
+    engineCount = n;
+    emit recordCountKnown(knownCount());
+}
+
+void DataSet::resetRows()
+{
+    cache.clear();
+    anchors.clear();
+    pins.clear();
+    engineCount = -1;
+    engineSeen = 0;
+    liveCount->store(++countGeneration);
+    keyset = hasRowId && !table.isEmpty() && sortText.trimmed().isEmpty() && (!plainSql || sqlOrder.isEmpty());
+}
+
+// ---- scanning ---------------------------------------------------------------
+
+int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from, bool withIds)
+{
+    if (!active())
+        return -1;
+    from = std::max(0, from);
+    // The record being inserted is not in the engine: positions after it move.
+    const int pendingPos = st == DataSetState::Insert ? pendingAt : -1;
+    auto shown = [&](int v) { return pendingPos >= 0 && v >= pendingPos ? v + 1 : v; };
+    if (pendingPos >= 0 && from > pendingPos)
+        --from;
+    int e = from;
+    size_t p = 0;
+    while (p < pins.size() && pins[p].pos < from) {
+        ++p;
+        --e;
+    }
+    QVariantList binds;
+    QString where = whereClause(&binds);
+    QString text;
+    // Only the columns asked for, where their names can be written bare.
+    const bool named = !table.isEmpty() && std::all_of(want.begin(), want.end(), [this](int f) {
+        return sql::isBareIdentifier(fields.at(f).name, nullptr, 1000) && !isBlobKind(fields.at(f).kind);
+    });
+    QList<int> col;
+    QString list;
+    // Row identities are read only when asked for (they cost a conversion per row).
+    const bool ids = hasRowId && (withIds || !named);
+    if (named) {
+        QStringList c;
+        if (ids)
+            c << conn->dialect().rowId;
+        for (int i = 0; i < want.size(); ++i) {
+            c << fields.at(want.at(i)).name;
+            col << (ids ? 1 : 0) + i;
+        }
+        list = c.join(QStringLiteral(", "));
+    } else {
+        list = selectList();
+        for (int f : want)
+            col << (hasRowId ? 1 : 0) + f;
+    }
+    if (!table.isEmpty()) {
+        qint64 skip = e;
+        if (keyset) {
+            qint64 key = 0;
+            int at = 0;
+            bool strict = false;
+            if (anchorFor(e, &key, &at, &strict)) {
+                where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conn->dialect().rowId
+                         + (strict ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + conn->rowIdLiteral(key);
+                skip = e - at;
+            }
+            text = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + table + where + keysetOrder(false);
+        } else {
+            text = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + table + where + orderClause();
+        }
+        text += limitText(-1, skip);
+    } else {
+        binds.clear();
+        text = baseSelect(&binds) + limitText(-1, e);
+    }
+    std::unique_ptr<Cursor> q = run(text, binds);
+    QVector<QVariant> vals(want.size());
+    int v = from;
+    auto pinned = [&]() -> bool {
+        // Pinned records at this position come first.
+        while (p < pins.size() && pins[p].pos == v) {
+            for (int i = 0; i < want.size(); ++i)
+                vals[i] = pins[p].row.v.at(want.at(i));
+            if (!fn(shown(v), pins[p].row.id, vals))
+                return true;
+            ++p;
+            ++v;
+        }
+        return false;
+    };
+    for (;;) {
+        if (pinned())
+            return shown(v);
+        if (!q->next())
+            break;
+        for (int i = 0; i < want.size(); ++i)
+            vals[i] = Connection::fromEngine(q->value(col.at(i)), fields.at(want.at(i)).kind);
+        const qint64 id = ids && withIds ? conn->packRowId(q->value(0)) : 0;
+        if (!fn(shown(v), id, vals))
+            return shown(v);
+        ++v;
+    }
+    // Pinned records past the engine's last row.
+    for (; p < pins.size(); ++p) {
+        v = pins[p].pos;
+        for (int i = 0; i < want.size(); ++i)
+            vals[i] = pins[p].row.v.at(want.at(i));
+        if (!fn(shown(v), pins[p].row.id, vals))
+            return shown(v);
+    }
+    return -1;
+}
+
+int DataSet::scan(const QList<int>& want, const ScanFn& fn, int from)
+{
+    for (int f : want)
+        if (f < 0 || f >= fields.size())
+            throw Error(QStringLiteral("字段序号超出范围"));
+    return scanRows(want, [&](int row, qint64, const QVector<QVariant>& v) { return fn(row, v); }, from, false);
 }
 
 // ---- life -------------------------------------------------------------------
@@ -535,12 +1032,9 @@ void DataSet::open()
         throw EngineError(QStringLiteral("没有指定表名或查询语句"));
     fields.clear();
     fieldIdx.clear();
-    blocks.clear();
-    rows.clear();
-    materialized = false;
-    count = -1;
     hasRowId = false;
     lazyBlobs = false;
+    resetRows();
     // Blobs (pictures, files) are read only when looked at.
     auto wantLazyBlobs = [this] {
         if (!hasRowId || std::none_of(fields.begin(), fields.end(), [](const ColumnInfo& f) { return isBlobKind(f.kind); }))
@@ -557,8 +1051,9 @@ void DataSet::open()
             lazyBlobs = wantLazyBlobs();
         }
     }
+    resetRows();
     try {
-        fetchBlock(0);
+        readAround(0);
     } catch (const EngineError&) {
         if (!hasRowId)
             throw;
@@ -567,24 +1062,24 @@ void DataSet::open()
         // A view has no row identity: read it as it is, read-only.
         hasRowId = false;
         lazyBlobs = false;
-        blocks.clear();
-        count = -1;
-        fetchBlock(0);
+        resetRows();
+        readAround(0);
     }
     if (!lazyBlobs && wantLazyBlobs()) {
         lazyBlobs = true;
-        blocks.clear();
-        count = -1;
-        fetchBlock(0);
+        resetRows();
+        readAround(0);
     }
     for (int i = 0; i < fields.size(); ++i)
         fieldIdx.insert(fields.at(i).name.toLower(), i);
     // Result names keep the spelling the table was created with.
     st = DataSetState::Browse;
     modifiedFlag = false;
-    cur = firstBlockEmpty() ? -1 : 0;
+    cur = cachedEngineRow(0) ? 0 : -1;
     bofFlag = true;
     eofFlag = cur < 0;
+    if (engineCount < 0)
+        startCount();
     emit stateChanged();
     emitControlsReset();
     emit afterOpen();
@@ -599,10 +1094,7 @@ void DataSet::close()
     st = DataSetState::Inactive;
     fields.clear();
     fieldIdx.clear();
-    blocks.clear();
-    rows.clear();
-    materialized = false;
-    count = -1;
+    resetRows();
     cur = -1;
     pendingAt = -1;
     buffer.clear();
@@ -616,31 +1108,26 @@ void DataSet::close()
 void DataSet::reopenKeeping(qint64 id)
 {
     const int prev = cur;
-    blocks.clear();
-    rows.clear();
-    materialized = false;
-    count = -1;
+    resetRows();
     if (st != DataSetState::Browse)
         setState(DataSetState::Browse);
     modifiedFlag = false;
-    fetchBlock(0);
-    cur = firstBlockEmpty() ? -1 : 0;
+    readAround(0);
+    cur = cachedEngineRow(0) ? 0 : -1;
     if (id != 0 && cur >= 0) {
         const Row* r = prev >= 0 ? rowAt(prev) : nullptr;
         if (r && r->id == id) {
             cur = prev;
         } else {
-            const int n = baseCount();
-            bool found = false;
-            for (int i = 0; i < n && !found; ++i)
-                if (const Row* x = rowAt(i); x && x->id == id) {
-                    cur = i;
-                    found = true;
-                }
-            if (!found)
-                cur = std::min(std::max(prev, 0), n - 1);
+            const int at = scanRows({}, [id](int, qint64 rid, const QVector<QVariant>&) { return rid != id; }, 0, true);
+            if (at >= 0)
+                cur = at;
+            else if (prev > 0)
+                cur = rowAt(prev) ? prev : std::max(0, baseCount() - 1);
         }
     }
+    if (engineCount < 0)
+        startCount();
     bofFlag = cur <= 0;
     eofFlag = cur < 0;
     emitControlsReset();
@@ -743,14 +1230,14 @@ QString DataSet::displayText(const QVariant& v, FieldKind kind)
     switch (kind) {
     case ftDate:
         if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+            return v.toDate().toString(Qt::ISODate);   // yyyy-MM-dd
         break;
     case ftDateTime:
         if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
             const QDateTime dt = v.toDateTime();
             if (dt.time() == QTime(0, 0))
-                return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-            return dt.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
+                return dt.date().toString(Qt::ISODate);
+            return dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + dt.time().toString(Qt::ISODate);
         }
         break;
     case ftTime:
@@ -850,6 +1337,7 @@ void DataSet::setValue(int i, const QVariant& v)
         x = Connection::fromEngine(x, k);
     else
         x = QVariant();
+    checkSize(i, x);
     if (st == DataSetState::Insert)
         pending.v[i] = x;
     else
@@ -858,6 +1346,18 @@ void DataSet::setValue(int i, const QVariant& v)
     modifiedFlag = true;
     emit fieldChanged(i);
     emitControls(&DataSet::controlsRowChanged, cur);
+}
+
+// Text longer than its column is refused on every engine (SQLite would keep
+// it, others refuse the whole record with a message of their own).
+void DataSet::checkSize(int i, const QVariant& v) const
+{
+    const ColumnInfo& f = fields.at(i);
+    if (f.size <= 0 || !isTextKind(f.kind) || v.typeId() != QMetaType::QString)
+        return;
+    const qsizetype n = v.toString().toUcs4().size();
+    if (n > f.size)
+        throw Error(QStringLiteral("字段“%1”最多容纳%2个字符，输入的内容有%3个字符，不能写入。  ").arg(f.name).arg(f.size).arg(n));
 }
 
 void DataSet::setText(int i, const QString& t)
@@ -882,8 +1382,6 @@ bool DataSet::isEmpty()
         return true;
     if (st == DataSetState::Insert)
         return false;
-    if (materialized)
-        return rows.isEmpty();
     return rowAt(0) == nullptr;
 }
 
@@ -966,7 +1464,10 @@ void DataSet::scrollTo(int index)
     // An untouched new record was dropped: positions after it moved up.
     if (wasInsert && st == DataSetState::Browse && insertedAt >= 0 && index > insertedAt && !lastInsertPosted)
         --index;
-    const int n = baseCount();
+    // The count is asked of the engine only when the record is not there.
+    int n = knownCount();
+    if (n < 0)
+        n = index >= 0 && rowAt(index) ? INT_MAX : baseCount();
     if (n == 0) {
         cur = -1;
         return;
@@ -998,7 +1499,7 @@ void DataSet::last()
 void DataSet::next()
 {
     checkBrowseMode();
-    if (cur >= 0 && cur < baseCount() - 1) {
+    if (cur >= 0 && rowAt(cur + 1)) {
         scrollTo(cur + 1);
         bofFlag = eofFlag = false;
     } else {
@@ -1020,8 +1521,8 @@ void DataSet::prior()
 void DataSet::moveBy(int n)
 {
     checkBrowseMode();
-    const int total = baseCount();
     const int target = cur + n;
+    const int total = target >= 0 && rowAt(target) ? INT_MAX : baseCount();
     if (target < 0) {
         scrollTo(0);
         bofFlag = true;
@@ -1047,12 +1548,13 @@ void DataSet::startInsert(int at)
         throw Error(QStringLiteral("数据集为只读，不能修改"));
     runHooks(beforeInsertHooks);
     runHooks(beforeScrollHooks);
-    const int n = baseCount();
-    at = at < 0 ? n : std::clamp(at, 0, n);
+    if (at < 0)
+        at = baseCount();
+    else if (at > 0 && !rowAt(at - 1))
+        at = std::min(at, baseCount());
     previousCur = cur;
     pending = Row();
     pending.v = QVector<QVariant>(fields.size());
-    pending.loaded = true;
     changed = QVector<bool>(fields.size(), false);
     pendingAt = at;
     cur = at;
@@ -1103,11 +1605,67 @@ void DataSet::edit()
         throw Error(QStringLiteral("数据集为只读，不能修改"));
     runHooks(beforeEditHooks);
     const Row* r = rowAt(cur);
-    buffer = r ? r->v : QVector<QVariant>(fields.size());
+    editRow = r ? *r : Row{0, QVector<QVariant>(fields.size())};
+    buffer = editRow.v;
     changed = QVector<bool>(fields.size(), false);
     modifiedFlag = false;
     setState(DataSetState::Edit);
     emit afterEdit();
+}
+
+namespace {
+// Thrown inside the write's transaction when the record is not as it was read.
+struct NotAsRead {};
+} // namespace
+
+// The record was changed or deleted by somebody else since it was read. A
+// changed record is read again and keeps what the user typed; a deleted one
+// leaves the view, and an edit of it becomes a new record with the same
+// values, ready to be written again.
+void DataSet::recordChanged(bool found, const Row& fresh, bool deleting)
+{
+    if (found) {
+        replaceRow(cur, fresh);
+        if (!deleting) {
+            editRow = fresh;
+            for (int i = 0; i < fields.size(); ++i)
+                if (!changed.at(i))
+                    buffer[i] = fresh.v.at(i);
+            modifiedFlag = true;
+        }
+        emitControls(&DataSet::controlsRowChanged, cur);
+        emitControlsReset();
+        emitControls(&DataSet::controlsCurrentChanged, cur);
+        throw RecordChanged(changedText());
+    }
+    const int at = cur;
+    dropRow(at);
+    emitControls(&DataSet::controlsRowRemoved, at);
+    if (!deleting && st == DataSetState::Edit) {
+        pending = Row();
+        pending.v = buffer;
+        changed = QVector<bool>(fields.size(), false);
+        for (int i = 0; i < fields.size(); ++i) {
+            if (isLazy(pending.v.at(i)))
+                pending.v[i] = QVariant();
+            changed[i] = pending.v.at(i).isValid() && !pending.v.at(i).isNull();
+        }
+        buffer.clear();
+        previousCur = at;
+        pendingAt = at;
+        cur = at;
+        lastInsertPosted = false;
+        modifiedFlag = true;
+        setState(DataSetState::Insert);
+        emitControls(&DataSet::controlsRowInserted, at);
+    } else {
+        const int n = baseCount();
+        cur = n == 0 ? -1 : std::min(at, n - 1);
+        eofFlag = cur < 0;
+    }
+    emitControls(&DataSet::controlsCurrentChanged, cur);
+    emit afterScroll();
+    throw RecordChanged(changedText());
 }
 
 void DataSet::post()
@@ -1134,8 +1692,6 @@ void DataSet::post()
     };
     const bool pg = conn->kind() == EngineKind::PostgreSQL;
     if (inserting) {
-        // Positions are fixed from now on, so the new record stays where it was added.
-        materialize();
         Row r;
         auto write = [&] {
             runHooks(lockedInsertHooks);
@@ -1155,31 +1711,59 @@ void DataSet::post()
             write();
         else
             conn->withWriteLock(table, write);
-        refetchRow(r);
-        const int at = std::clamp(pendingAt, 0, int(rows.size()));
-        rows.insert(at, r);
+        if (!readById(r.id, &r, false))
+            r.v = pending.v;
+        const int at = std::max(pendingAt, 0);
+        for (Pin& p : pins)
+            if (p.pos >= at)
+                ++p.pos;
+        auto it = std::lower_bound(pins.begin(), pins.end(), at, [](const Pin& p, int v) { return p.pos < v; });
+        pins.insert(it, Pin{at, r});
+        if (engineCount < 0)
+            startCount();   // a count on its way may not have seen the record
         cur = at;
         pendingAt = -1;
         lastInsertPosted = true;
     } else if (collect(), !cols.isEmpty()) {
-        materialize();
-        Row& r = rows[cur];
-        QStringList sets;
-        for (const QString& c : cols)
-            sets << c + QStringLiteral("=?");
-        QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
-                       + QStringLiteral(" WHERE ") + conn->dialect().rowId + QStringLiteral(" = ") + conn->rowIdLiteral(r.id);
-        if (pg)
-            text += QStringLiteral(" RETURNING ctid");
-        QSqlQuery q = conn->select(text, binds);
-        if (pg) {
-            if (!q.next())
-                throw EngineError(QStringLiteral("记录已被其他用户修改或删除，不能写入"));
-            r.id = conn->packRowId(q.value(0));
-        } else if (q.numRowsAffected() == 0) {
-            throw EngineError(QStringLiteral("记录已被其他用户修改或删除，不能写入"));
+        // The record is written where it has the identity it was read with
+        // and still holds the values it was read with.
+        const Row orig = editRow;
+        Row fresh;
+        bool found = false;
+        qint64 newId = orig.id;
+        auto write = [&] {
+            found = readById(orig.id, &fresh, true);
+            if (!found || !sameRecord(fresh, orig))
+                throw NotAsRead{};
+            QStringList sets;
+            for (const QString& c : cols)
+                sets << c + QStringLiteral("=?");
+            QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
+                           + QStringLiteral(" WHERE ") + conn->dialect().rowId + QStringLiteral(" = ")
+                           + conn->rowIdLiteral(orig.id);
+            if (pg)
+                text += QStringLiteral(" RETURNING ctid");
+            QSqlQuery q = conn->select(text, binds);
+            if (pg) {
+                if (!q.next())
+                    throw NotAsRead{};
+                newId = conn->packRowId(q.value(0));
+            } else if (q.numRowsAffected() == 0) {
+                throw NotAsRead{};
+            }
+        };
+        try {
+            conn->withWriteLock(table, write);
+        } catch (const NotAsRead&) {
+            if (!found)
+                found = findMoved(orig, &fresh);
+            recordChanged(found, fresh, false);
         }
-        refetchRow(r);
+        Row r{newId, {}};
+        if (!readById(newId, &r, false)) {
+            r.v = buffer;
+        }
+        pinRow(cur, r);
     }
     buffer.clear();
     modifiedFlag = false;
@@ -1196,8 +1780,13 @@ void DataSet::cancel()
         pending = Row();
         modifiedFlag = false;
         setState(DataSetState::Browse);
-        const int n = baseCount();
-        cur = n == 0 ? -1 : std::clamp(previousCur < 0 ? 0 : previousCur, 0, n - 1);
+        const int want = previousCur < 0 ? 0 : previousCur;
+        if (rowAt(want)) {
+            cur = want;
+        } else {
+            const int n = baseCount();
+            cur = n == 0 ? -1 : std::clamp(want, 0, n - 1);
+        }
         emitControls(&DataSet::controlsRowRemoved, at);
         emitControls(&DataSet::controlsCurrentChanged, cur);
         emit afterCancel();
@@ -1226,15 +1815,31 @@ void DataSet::deleteRecord()
     if (!canModify())
         throw Error(QStringLiteral("数据集为只读，不能修改"));
     runHooks(beforeDeleteHooks);
-    materialize();
-    conn->exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + conn->dialect().rowId
-               + QStringLiteral(" = ") + conn->rowIdLiteral(rows.at(cur).id));
+    const Row* shown = rowAt(cur);
+    if (!shown)
+        throw Error(QStringLiteral("数据集为空，不能删除记录"));
+    const Row orig = *shown;
+    Row fresh;
+    bool found = false;
+    try {
+        conn->withWriteLock(table, [&] {
+            found = readById(orig.id, &fresh, true);
+            if (!found || !sameRecord(fresh, orig))
+                throw NotAsRead{};
+            conn->exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + conn->dialect().rowId
+                       + QStringLiteral(" = ") + conn->rowIdLiteral(orig.id));
+        });
+    } catch (const NotAsRead&) {
+        recordChanged(found, fresh, true);
+    }
     const int at = cur;
-    rows.removeAt(at);
-    count = int(rows.size());
-    if (cur >= rows.size())
-        cur = int(rows.size()) - 1;
-    eofFlag = rows.isEmpty();
+    dropRow(at);
+    const int n = knownCount();
+    if (n >= 0 && cur >= n)
+        cur = n - 1;
+    else if (n < 0 && !rowAt(cur))
+        cur = baseCount() - 1;
+    eofFlag = cur < 0;
     emitControls(&DataSet::controlsRowRemoved, at);
     emitControls(&DataSet::controlsCurrentChanged, cur);
     emit afterDelete();
@@ -1279,25 +1884,17 @@ bool DataSet::locate(const QString& names, const QVariantList& values, LocateOpt
     QList<int> idx;
     for (const QString& n : splitNames(names))
         idx << field(n);
-    const int n = baseCount();
-    for (int i = 0; i < n; ++i) {
-        const Row* r = rowAt(i);
-        if (!r)
-            break;
-        bool ok = true;
-        for (int k = 0; k < idx.size() && ok; ++k) {
-            QVariant have = r->v.at(idx.at(k));
-            if (isLazy(have))
-                have = blobValue(const_cast<Row&>(*r), idx.at(k));
-            ok = matches(have, values.value(k), fields.at(idx.at(k)).kind, opts);
-        }
-        if (ok) {
-            scrollTo(i);
-            bofFlag = eofFlag = false;
-            return true;
-        }
-    }
-    return false;
+    const int found = scan(idx, [&](int, const QVector<QVariant>& v) {
+        for (int k = 0; k < idx.size(); ++k)
+            if (!matches(v.at(k), values.value(k), fields.at(idx.at(k)).kind, opts))
+                return true;
+        return false;
+    });
+    if (found < 0)
+        return false;
+    scrollTo(found);
+    bofFlag = eofFlag = false;
+    return true;
 }
 
 void DataSet::saveToFile(int f, const QString& path)

@@ -16,10 +16,21 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <vector>
 
 #include "common/connection.h"
 
 namespace tess {
+
+// Another user changed or deleted the record since it was read: the set has
+// read it again (what the user typed stays in the record) and the text says so.
+class RecordChanged : public EngineError {
+public:
+    using EngineError::EngineError;
+};
 
 enum class DataSetState { Inactive, Browse, Edit, Insert };
 
@@ -113,7 +124,13 @@ public:
     static QString displayText(const QVariant& v, FieldKind kind);
 
     // ---- records ------------------------------------------------------------
-    int recordCount();                // records seen (a pending insert included)
+    int recordCount();                // records seen (a pending insert included); asks the engine when not known
+    // The record count when it is known without asking the engine (a short
+    // table, or the background count has arrived); -1 otherwise. The set
+    // emits recordCountKnown when the count arrives.
+    int knownCount() const;
+    // Records known to be there: the count when known, else as far as read.
+    int loadedCount() const;
     bool isEmpty();
     int recNo() const { return cur + 1; }    // 1-based; 0 when empty
     void setRecNo(int n);
@@ -144,6 +161,14 @@ public:
     {
         return locate(fieldName, QVariantList{value}, opts);
     }
+
+    // One forward pass over the records from position `from` (0-based) in
+    // the current order, reading only the given fields, without moving the
+    // current record. fn gets each record's position and values (in the
+    // order of `fields`) and returns false to stop. Returns the position
+    // where fn stopped, -1 when it never did.
+    using ScanFn = std::function<bool(int row, const QVector<QVariant>& values)>;
+    int scan(const QList<int>& fields, const ScanFn& fn, int from = 0);
 
     // Any row by 0-based position in the current order (for grids).
     QVariant valueAt(int row, int field);
@@ -184,6 +209,7 @@ signals:
     void afterDelete();
     void afterScroll();
     void stateChanged();
+    void recordCountKnown(int count);
     void fieldChanged(int field);
 
     // For data-aware controls (quiet while controls are disabled).
@@ -197,21 +223,53 @@ private:
     struct Row {
         qint64 id = 0;
         QVector<QVariant> v;
-        bool loaded = false;
+    };
+    // Rows the engine returns, in order, are read a block at a time into a
+    // bounded cache keyed by their position in the engine's order.
+    struct Block {
+        QVector<Row> rows;
+        quint64 used = 0;
+    };
+    // A record written by this set since it was read: it stays at the
+    // position the user saw it at, and the engine's reads leave it out.
+    struct Pin {
+        int pos = 0;
+        Row row;
     };
 
     void analyseSource();
-    QString whereClause(QVariantList* binds) const;
+    QString whereClause(QVariantList* binds, bool withPins = true) const;
     QString orderClause(bool reversed = false) const;
     QString selectList() const;
     QString baseSelect(QVariantList* binds, bool reversed = false) const;
-    void fetchBlock(int block);
-    void loadRows(int from, int to);
     Row readRow(Cursor& c) const;
     std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds);
     const Row* rowAt(int viewIndex);
+    const Row* engineRow(int e);
+    const Row* cachedEngineRow(int e);
+    QString keysetOrder(bool descending) const;
+    QString limitText(int limit, qint64 offset) const;
+    bool anchorFor(int e, qint64* key, int* at, bool* strict);
+    void readAround(int e);
+    void replaceRow(int view, const Row& r);
+    void pinRow(int view, const Row& r);
+    void dropRow(int view);
+    using RowFn = std::function<bool(int row, qint64 id, const QVector<QVariant>& values)>;
+    int scanRows(const QList<int>& fields, const RowFn& fn, int from, bool withIds);
+    void countArrived(int generation, int count);
+    [[noreturn]] void recordChanged(bool found, const Row& fresh, bool deleting);
+    void storeBlock(int start, QVector<Row>&& rows);
+    void removeEngineRow(int e);
+    int viewToEngine(int view, const Pin** pin) const;
+    int engineToView(int e) const;
     int baseCount();
-    void materialize();
+    void startCount();
+    void countInBackground(int generation);
+    void resetRows();
+    bool readById(qint64 id, Row* out, bool forUpdate);
+    bool sameRecord(const Row& a, const Row& b) const;
+    bool findMoved(const Row& orig, Row* out);
+    void checkSize(int field, const QVariant& v) const;
     void refetchRow(Row& r);
     QVariant blobValue(Row& r, int field);
     void runHooks(const std::vector<Hook>& hooks);
@@ -243,23 +301,21 @@ private:
     QHash<QString, int> fieldIdx;   // lower-case name -> index
     bool hasRowId = false;
     bool lazyBlobs = false;
+    bool keyset = false;            // pages are read by row identity
 
-    // Rows before the first change: blocks by number (empty until read),
-    // and the count when known.
-    struct Block {
-        bool read = false;
-        QVector<Row> rows;
-    };
-    std::vector<Block> blocks;
-    bool firstBlockEmpty() const { return blocks.empty() || blocks.front().rows.isEmpty(); }
-    int count = -1;
-    // Rows after the first change: every row identity in view order.
-    bool materialized = false;
-    QVector<Row> rows;
+    std::map<int, Block> cache;     // engine position of a block's first row -> block
+    std::map<int, qint64> anchors;  // engine position -> identity of the row there
+    std::vector<Pin> pins;          // by position
+    int engineCount = -1;           // rows the engine returns (pins left out), when known
+    int engineSeen = 0;             // engine rows read up to here
+    quint64 useClock = 0;
+    int countGeneration = 0;
+    std::shared_ptr<std::atomic<int>> liveCount = std::make_shared<std::atomic<int>>(0);
 
     int cur = -1;
     bool bofFlag = true, eofFlag = true;
     Row pending;                 // the record being inserted
+    Row editRow;                 // the record as read when the edit began
     int pendingAt = -1;
     int previousCur = -1;           // current record before the insert began
     bool lastInsertPosted = false;

@@ -9,7 +9,7 @@ DataSetModel::DataSetModel(DataSet* d, QObject* parent) : QAbstractTableModel(pa
     connect(ds, &DataSet::controlsReset, this, &DataSetModel::reset);
     connect(ds, &DataSet::controlsRowInserted, this, [this](int row) {
         beginInsertRows({}, row, row);
-        rows = ds->recordCount();
+        rows = std::max(rows + 1, ds->loadedCount());
         endInsertRows();
     });
     connect(ds, &DataSet::controlsRowRemoved, this, [this](int row) {
@@ -18,7 +18,7 @@ DataSetModel::DataSetModel(DataSet* d, QObject* parent) : QAbstractTableModel(pa
             return;
         }
         beginRemoveRows({}, row, row);
-        rows = ds->recordCount();
+        rows = rows - 1;
         endRemoveRows();
     });
     connect(ds, &DataSet::controlsRowChanged, this, [this](int row) {
@@ -37,13 +37,48 @@ DataSetModel::DataSetModel(DataSet* d, QObject* parent) : QAbstractTableModel(pa
         sel->setCurrentIndex(index(row, std::max(0, col)), QItemSelectionModel::NoUpdate);
         syncing = false;
     });
+    // The count arrives after the first page: the rows grow to it.
+    connect(ds, &DataSet::recordCountKnown, this, [this](int n) {
+        if (n > rows) {
+            beginInsertRows({}, rows, n - 1);
+            rows = n;
+            endInsertRows();
+        } else if (n < rows) {
+            beginRemoveRows({}, n, rows - 1);
+            rows = n;
+            endRemoveRows();
+        }
+    });
     reset();
+}
+
+// Until the count is known the grid shows the rows read so far and asks for
+// more as it scrolls down.
+bool DataSetModel::canFetchMore(const QModelIndex& parent) const
+{
+    return !parent.isValid() && ds->active() && ds->knownCount() < 0;
+}
+
+void DataSetModel::fetchMore(const QModelIndex& parent)
+{
+    if (!canFetchMore(parent) || ds->fieldCount() == 0)
+        return;
+    try {
+        ds->valueAt(rows + kFetch - 1, 0);
+    } catch (const Error&) {
+    }
+    const int n = ds->knownCount() >= 0 ? ds->knownCount() : ds->loadedCount();
+    if (n > rows) {
+        beginInsertRows({}, rows, n - 1);
+        rows = n;
+        endInsertRows();
+    }
 }
 
 void DataSetModel::reset()
 {
     beginResetModel();
-    rows = ds->active() ? ds->recordCount() : 0;
+    rows = ds->active() ? ds->loadedCount() : 0;
     endResetModel();
     marked = ds->active() ? ds->recNo() - 1 : -1;
     if (sel && ds->recNo() > 0 && ds->recNo() <= rows) {

@@ -32,6 +32,8 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     QVariant headerData(int section, Qt::Orientation o, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
 
     // Keeps a selection model's current row on the set's current record and
     // moves the record when the user moves the grid's current row.
@@ -39,6 +41,7 @@ public:
 
 private:
     void reset();
+    static constexpr int kFetch = 200;
     DataSet* ds;
     QStringList captions;
     Formatter formatter;

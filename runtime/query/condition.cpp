@@ -288,10 +288,14 @@ QStringList valueList(Connection& c, const QString& field, const QString& source
     if (field.isEmpty() || source.isEmpty() || !c.connected())
         return out;
     try {
-        auto cur = c.cursor(valueListSql(field, source));
+        // A box shows the first values only; the engine stops there.
+        QString text = valueListSql(field, source);
+        if (c.kind() == EngineKind::SQLite || c.kind() == EngineKind::PostgreSQL)
+            text += QStringLiteral("\nLimit %1").arg(kValueListMax);
+        auto cur = c.cursor(text);
         const QList<ColumnInfo> cols = cur->columns();
         const FieldKind kind = cols.isEmpty() ? ftString : cols.first().kind;
-        while (cur->next()) {
+        while (out.size() < kValueListMax && cur->next()) {
             const QString t = DataSet::displayText(Connection::fromEngine(cur->value(0), kind), kind);
             if (!t.isEmpty())
                 out << t;
@@ -311,14 +315,14 @@ QStringList valueList(DataSet& ds, const QString& field)
         return out;
     QSet<QString> seen;
     const FieldKind kind = ds.fieldKind(f);
-    const int n = ds.recordCount();
-    for (int row = 0; row < n; ++row) {
-        const QString t = DataSet::displayText(ds.valueAt(row, f), kind);
+    ds.scan({f}, [&](int, const QVector<QVariant>& v) {
+        const QString t = DataSet::displayText(v.at(0), kind);
         if (!t.isEmpty() && !seen.contains(t)) {
             seen.insert(t);
             out << t;
         }
-    }
+        return out.size() < kValueListMax;
+    });
     return out;
 }
 

@@ -109,10 +109,13 @@ QString orderClause(const QList<SortKey>& keys);
 
 // ---- value lists ----------------------------------------------------------------------
 
+// A value box offers at most this many values.
+constexpr int kValueListMax = 1000;
+
 // "Select Distinct(F)" / "From T".
 QString valueListSql(const QString& field, const QString& source);
 // The distinct non-empty values of a field in the query source, as text, in
-// the order the database returns them. A field the source does not have (a
+// the order the database returns them (the first kValueListMax of them). A field the source does not have (a
 // joined table's field in multi-table mode) gives an empty list.
 QStringList valueList(Connection& c, const QString& field, const QString& source);
 // The same read from the rows of an open data set, in row order; used when

@@ -55,8 +55,24 @@ void MainQuery::openSource(const QString& sort)
     ds->setSql(QStringLiteral("Select * From ") + h.source);
     ds->setSort(sort);
     ds->open();
-    h.recordCount = ds->recordCount();
-    emit recordCountChanged(h.recordCount);
+    whenCounted([this](int n) { emit recordCountChanged(n); });
+}
+
+// The count of a big result arrives after its first page is shown.
+void MainQuery::whenCounted(const std::function<void(int)>& fn)
+{
+    const int n = ds->knownCount();
+    h.recordCount = std::max(n, 0);
+    if (n >= 0) {
+        fn(n);
+        return;
+    }
+    disconnect(countConnection);
+    countConnection = connect(ds, &DataSet::recordCountKnown, this, [this, fn](int known) {
+        disconnect(countConnection);
+        h.recordCount = known;
+        fn(known);
+    });
 }
 
 bool MainQuery::run(const QString& statement, Sort sort, const HeldQuery& before)
@@ -110,12 +126,13 @@ bool MainQuery::run(const QString& statement, Sort sort, const HeldQuery& before
 
 void MainQuery::counted(bool refreshPageView, bool warnWhenEmpty)
 {
-    h.recordCount = ds->recordCount();
-    emit recordCountChanged(h.recordCount);
-    emit statusText(recordCountText(h.recordCount));
+    whenCounted([this](int n) {
+        emit recordCountChanged(n);
+        emit statusText(recordCountText(n));
+    });
     if (refreshPageView)
         emit pageViewRefresh();
-    if (warnWhenEmpty && h.recordCount == 0)
+    if (warnWhenEmpty && ds->isEmpty())
         warning(messageParent, QStringLiteral("数据库中没有您要查找的记录  "));
 }
 

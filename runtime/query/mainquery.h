@@ -11,6 +11,7 @@
 // window always keeps a usable result.
 #include <QObject>
 #include <QString>
+#include <functional>
 
 class QWidget;
 
@@ -101,6 +102,8 @@ private:
     enum class Sort { None, Default };
     bool run(const QString& statement, Sort sort, const HeldQuery& before);
     void counted(bool refreshPageView, bool warnWhenEmpty);
+    void whenCounted(const std::function<void(int)>& fn);
+    QMetaObject::Connection countConnection;
 
     DataSet* ds;
     HeldQuery h;

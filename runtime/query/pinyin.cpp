@@ -43,7 +43,11 @@ QByteArray gbBytes(const QString& value)
 
 bool pinyinMatches(const QString& value, const QString& pattern)
 {
-    const QByteArray bytes = gbBytes(value);
+    // Only the first 2 * n bytes count, and 2 * n characters give at least
+    // that many: the rest of a long value is not encoded. The encoder is
+    // made once per thread (this runs for every row of a search).
+    thread_local QStringEncoder enc("GB18030", QStringConverter::Flag::Stateless);
+    const QByteArray bytes = enc.encode(QStringView(value).left(2 * pattern.size()));
     for (int i = 0; i < pattern.size(); ++i) {
         const QChar p = pattern.at(i);
         if (p == QLatin1Char('?'))
@@ -63,13 +67,20 @@ bool pinyinSearch(DataSet& ds, const QString& field, const QString& pattern, QWi
 {
     const int f = ds.active() ? ds.fieldIndex(field) : -1;
     if (f >= 0) {
-        ds.first();
-        while (!ds.eof()) {
-            if (pinyinMatches(ds.text(f), pattern)
-                && prompts().box(parent, QStringLiteral("已经找到，是否继续查找？  "), QStringLiteral("警告  "),
-                                 Buttons::YesNo, Icon::Question) == Answer::No)
+        ds.checkBrowseMode();
+        // One pass over the field's values; the record moves only to a match.
+        const FieldKind kind = ds.fieldKind(f);
+        for (int from = 0;;) {
+            const int found = ds.scan({f}, [&](int, const QVector<QVariant>& v) {
+                return !pinyinMatches(DataSet::displayText(v.at(0), kind), pattern);
+            }, from);
+            if (found < 0)
+                break;
+            ds.setRecNo(found + 1);
+            if (prompts().box(parent, QStringLiteral("已经找到，是否继续查找？  "), QStringLiteral("警告  "),
+                              Buttons::YesNo, Icon::Question) == Answer::No)
                 return true;
-            ds.next();
+            from = found + 1;
         }
     }
     warning(parent, QStringLiteral("查找结束，没有找到！  "));

@@ -590,8 +590,15 @@ void TMainForm::updateCurrentRecordText()
 void TMainForm::showCount(const QString& prefix)
 {
     DataSet* ds = master();
-    recordCount = ds ? ds->recordCount() : 0;
-    StatusPanel2->setText(prefix + QString::number(recordCount) + QStringLiteral("个！   "));
+    const int n = ds ? ds->knownCount() : 0;
+    recordCount = std::max(n, 0);
+    StatusPanel2->setText(n < 0 ? QString() : prefix + QString::number(n) + QStringLiteral("个！   "));
+    // A big table's count arrives after its first page.
+    if (n < 0)
+        connect(ds, &DataSet::recordCountKnown, this, [this, prefix](int known) {
+            recordCount = known;
+            StatusPanel2->setText(prefix + QString::number(known) + QStringLiteral("个！   "));
+        }, Qt::SingleShotConnection);
 }
 
 void TMainForm::navigate(int how)

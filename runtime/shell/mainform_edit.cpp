@@ -236,7 +236,7 @@ void TMainForm::ToolButton6Click()
         return;
     const QString slot = activeSlot;
     const FieldDefinition& defs = targetDefinitions();
-    const bool wasEmpty = ds->recordCount() == 0;
+    const bool wasEmpty = ds->isEmpty();
     ds->append();
     // A first column of type 自动型 numbers itself (not in the sub-detail).
     if (slot != QLatin1String("Table3") && !defs.kinds.isEmpty() && defs.kinds.first() == ftAutoInc && ds->fieldCount() > 0) {

@@ -210,7 +210,7 @@ void TMainForm::openDetail(const QString& d)
         auto follow = [this] {
             if (!ADOQuery3->active() || !ADOQuery2->active())
                 return;
-            if (ADOQuery2->recordCount() > 0 && ADOQuery2->fieldIndex(detailLink2) >= 0)
+            if (!ADOQuery2->isEmpty() && ADOQuery2->fieldIndex(detailLink2) >= 0)
                 ADOQuery3->setFilter(subDetailLink + QStringLiteral(" ='") + sql::escaped(ADOQuery2->text(detailLink2))
                                      + QLatin1Char('\''));
             else

@@ -1,3 +1,4 @@
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -6,6 +7,7 @@
 
 #include "common/dataset.h"
 #include "common/datasetmodel.h"
+#include "common/fieldlink.h"
 #include "common/sqltext.h"
 #include "support/testdb.h"
 
@@ -63,6 +65,27 @@ struct EventLog {
         return s;
     }
 };
+
+// 甲 1, 乙 2, 丙 3 in that order.
+void makeAccounts(Connection& c)
+{
+    c.exec("Create Table 账目(名称 Varchar(10),金额 Integer,职务 Varchar(20))");
+    c.exec("INSERT INTO 账目(名称,金额) VALUES ('甲',1)");
+    c.exec("INSERT INTO 账目(名称,金额) VALUES ('乙',2)");
+    c.exec("INSERT INTO 账目(名称,金额) VALUES ('丙',3)");
+}
+
+// "名称=金额" of every row, by name.
+QString accounts(Connection& c)
+{
+    QStringList out;
+    QSqlQuery q = c.select("SELECT 名称, 金额 FROM 账目 ORDER BY 金额, 名称");
+    while (q.next())
+        out << q.value(0).toString() + "=" + q.value(1).toString();
+    return out.join(',');
+}
+
+const QString kChanged = QStringLiteral("该记录已被其他用户修改或删除，已重新读取。  ");
 
 } // namespace
 
@@ -423,6 +446,288 @@ private slots:
         QCOMPARE(model.rowCount(), 5);
         ds.cancel();
         QCOMPARE(model.rowCount(), 4);
+    }
+
+    // User B is on 乙 while user A, on a connection of its own, changes the
+    // table. B's edit and delete reach 乙 and nothing else; where A changed or
+    // deleted 乙 itself, B is told, nothing is written, and what B typed stays.
+    void twoUsers_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<bool>("conflict");
+        QTest::addColumn<QString>("afterEdit");
+        QTest::addColumn<QString>("afterSecondTry");
+        for (const QString& e : engines()) {
+            auto row = [&](const char* name, const char* other, bool conflict, const char* edit, const char* again) {
+                QTest::newRow(qPrintable(e + ": " + name)) << e << QString::fromUtf8(other) << conflict
+                                                           << QString::fromUtf8(edit) << QString::fromUtf8(again);
+            };
+            row("A deletes an earlier record", "DELETE FROM 账目 WHERE 名称='甲'", false, "丙=3,乙=999", "");
+            row("A updates an earlier record", "UPDATE 账目 SET 金额=10 WHERE 名称='甲'", false, "丙=3,甲=10,乙=999", "");
+            row("A adds a record", "INSERT INTO 账目(名称,金额) VALUES ('丁',4)", false, "甲=1,丙=3,丁=4,乙=999", "");
+            row("A updates B's record", "UPDATE 账目 SET 金额=100 WHERE 名称='乙'", true, "甲=1,丙=3,乙=100", "甲=1,丙=3,乙=999");
+            row("A deletes B's record", "DELETE FROM 账目 WHERE 名称='乙'", true, "甲=1,丙=3", "甲=1,丙=3,乙=999");
+        }
+    }
+    void twoUsers()
+    {
+        QFETCH(QString, engine);
+        QFETCH(QString, other);
+        QFETCH(bool, conflict);
+        QFETCH(QString, afterEdit);
+        QFETCH(QString, afterSecondTry);
+        TestDb db(engine);
+        makeAccounts(db.conn());
+        Connection a;
+        a.open(db.params());
+
+        DataSet ds(&db.conn());
+        ds.setTableName("账目");
+        ds.open();
+        QLineEdit amount;
+        FieldLink link(&amount, &ds, "金额");
+        ds.setRecNo(2);
+        QCOMPARE(amount.text(), QStringLiteral("2"));
+
+        a.exec(other);
+        amount.selectAll();
+        QTest::keyClicks(&amount, "999");
+        QCOMPARE(ds.state(), DataSetState::Edit);
+        if (!conflict) {
+            ds.post();
+            QCOMPARE(accounts(db.conn()), afterEdit);
+            QCOMPARE(ds.text("名称"), QStringLiteral("乙"));
+            ds.deleteRecord();
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM 账目 WHERE 名称='乙'").toInt(), 0);
+            QCOMPARE(a.scalar("SELECT COUNT(*) FROM 账目").toInt(), afterEdit.count('=') - 1);
+            return;
+        }
+        try {
+            ds.post();
+            QFAIL("the write went through");
+        } catch (const RecordChanged& e) {
+            QCOMPARE(e.text(), kChanged);
+        }
+        QCOMPARE(accounts(db.conn()), afterEdit);
+        // what B typed stays in the editor, ready to be written again
+        QCOMPARE(amount.text(), QStringLiteral("999"));
+        QCOMPARE(ds.text("名称"), QStringLiteral("乙"));
+        QVERIFY(ds.state() != DataSetState::Browse);
+        ds.post();
+        QCOMPARE(accounts(db.conn()), afterSecondTry);
+        QCOMPARE(ds.text("金额"), QStringLiteral("999"));
+    }
+
+    // The lost update: A and B both show 乙=2; A writes 100, then B writes
+    // 200 from the old value. B is told and A's value stays until B writes again.
+    void lostUpdate_data() { addEngineRows(); }
+    void lostUpdate()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        makeAccounts(db.conn());
+        Connection conB;
+        conB.open(db.params());
+        DataSet a(&db.conn()), b(&conB);
+        a.setTableName("账目");
+        b.setTableName("账目");
+        a.open();
+        b.open();
+        QVERIFY(a.locate("名称", QVariant("乙")));
+        QVERIFY(b.locate("名称", QVariant("乙")));
+        a.edit();
+        a.setText("金额", "100");
+        a.post();
+        b.edit();
+        b.setText("金额", "200");
+        QVERIFY_THROWS_EXCEPTION(RecordChanged, b.post());
+        QCOMPARE(db.conn().scalar("SELECT 金额 FROM 账目 WHERE 名称='乙'").toInt(), 100);
+        QCOMPARE(b.state(), DataSetState::Edit);
+        QCOMPARE(b.text("金额"), QStringLiteral("200"));
+        b.post();
+        QCOMPARE(db.conn().scalar("SELECT 金额 FROM 账目 WHERE 名称='乙'").toInt(), 200);
+        // a delete from an old view is refused the same way; read again, it goes
+        QVERIFY_THROWS_EXCEPTION(RecordChanged, a.deleteRecord());
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 账目 WHERE 名称='乙'").toInt(), 1);
+        a.requery();
+        QVERIFY(a.locate("名称", QVariant("乙")));
+        QCOMPARE(a.text("金额"), QStringLiteral("200"));
+        a.deleteRecord();
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 账目 WHERE 名称='乙'").toInt(), 0);
+        QCOMPARE(accounts(db.conn()), QStringLiteral("甲=1,丙=3"));
+    }
+
+    // A removes 丙 and adds 丁, which takes 丙's row identity (SQLite's
+    // largest rowid + 1; a PostgreSQL slot freed by VACUUM). B, still on 丙,
+    // neither changes nor deletes 丁.
+    void reusedIdentity_data() { addEngineRows(); }
+    void reusedIdentity()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        makeAccounts(db.conn());
+        Connection a;
+        a.open(db.params());
+        DataSet ds(&db.conn());
+        ds.setTableName("账目");
+        ds.open();
+        ds.last();
+        QCOMPARE(ds.text("名称"), QStringLiteral("丙"));
+        const qint64 id = ds.rowId();
+        a.exec("DELETE FROM 账目 WHERE 名称='丙'");
+        if (db.isPostgres())
+            a.exec("VACUUM 账目");
+        a.exec("INSERT INTO 账目(名称,金额) VALUES ('丁',3)");
+        if (!db.isPostgres())
+            QCOMPARE(a.scalar("SELECT rowid FROM 账目 WHERE 名称='丁'").toLongLong(), id);
+        ds.edit();
+        ds.setText("金额", "7");
+        QVERIFY_THROWS_EXCEPTION(RecordChanged, ds.post());
+        QCOMPARE(accounts(db.conn()), QStringLiteral("甲=1,乙=2,丁=3"));
+        // B sees what is there now (丁 under the old identity, or 丙 gone
+        // and B's values as a new record) with what B typed, and may drop it
+        QVERIFY(ds.state() != DataSetState::Browse);
+        QCOMPARE(ds.text("名称"), ds.state() == DataSetState::Edit ? QStringLiteral("丁") : QStringLiteral("丙"));
+        QCOMPARE(ds.text("金额"), QStringLiteral("7"));
+        ds.cancel();
+        QCOMPARE(accounts(db.conn()), QStringLiteral("甲=1,乙=2,丁=3"));
+        // after reading again B sees 丁 and can delete it
+        ds.requery();
+        ds.last();
+        QCOMPARE(ds.text("名称"), QStringLiteral("丁"));
+
+        DataSet old(&db.conn());
+        old.setTableName("账目");
+        old.open();
+        old.last();
+        a.exec("DELETE FROM 账目 WHERE 名称='丁'");
+        if (db.isPostgres())
+            a.exec("VACUUM 账目");
+        a.exec("INSERT INTO 账目(名称,金额) VALUES ('戊',5)");
+        QVERIFY_THROWS_EXCEPTION(RecordChanged, old.deleteRecord());
+        QCOMPARE(accounts(db.conn()), QStringLiteral("甲=1,乙=2,戊=5"));
+    }
+
+    // Text longer than its column is refused on every engine, naming the
+    // field and its size; nothing is written.
+    void textLongerThanColumn_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("inserting");
+        for (const QString& e : engines()) {
+            QTest::newRow(qPrintable(e + ": edit")) << e << false;
+            QTest::newRow(qPrintable(e + ": insert")) << e << true;
+        }
+    }
+    void textLongerThanColumn()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, inserting);
+        TestDb db(engine);
+        makeAccounts(db.conn());
+        DataSet ds(&db.conn());
+        ds.setTableName("账目");
+        ds.open();
+        QLineEdit duty;
+        FieldLink link(&duty, &ds, "职务");
+        if (inserting) {
+            ds.append();
+            ds.setText("名称", "新");
+        }
+        QTest::keyClicks(&duty, QString(52, QLatin1Char('x')));
+        try {
+            ds.post();
+            QFAIL("the long text was written");
+        } catch (const Error& e) {
+            QVERIFY2(e.text().contains("职务") && e.text().contains("20"), qPrintable(e.text()));
+        }
+        QCOMPARE(ds.state(), inserting ? DataSetState::Insert : DataSetState::Edit);
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 账目").toInt(), 3);
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 账目 WHERE 职务 IS NOT NULL").toInt(), 0);
+        duty.clear();
+        QTest::keyClicks(&duty, QString(20, QLatin1Char('y')));
+        ds.post();
+        QCOMPARE(db.conn().scalar("SELECT 职务 FROM 账目 WHERE 职务 IS NOT NULL").toString(), QString(20, QLatin1Char('y')));
+    }
+
+    // A million rows: the first page comes without a count, the count
+    // arrives later, any page and the last one are read directly, changes
+    // keep the neighbours in place, and searches run in one pass.
+    void millionRows_data() { addEngineRows(); }
+    void millionRows()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        const int n = 1000000;
+        db.conn().exec("Create Table 流水(编号 Integer,名称 Varchar(20))");
+        db.conn().exec(db.isPostgres()
+                           ? QString("INSERT INTO 流水 SELECT g, 'N' || g FROM generate_series(1,%1) g").arg(n)
+                           : QString("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) "
+                                     "INSERT INTO 流水 SELECT g, 'N' || g FROM s").arg(n));
+        DataSet ds(&db.conn());
+        ds.setTableName("流水");
+        DataSetModel model(&ds);
+        QSignalSpy counted(&ds, &DataSet::recordCountKnown);
+        ds.open();
+        QCOMPARE(ds.text("编号"), QStringLiteral("1"));
+        QCOMPARE(ds.knownCount(), -1);
+        QVERIFY(model.rowCount() < 1000);
+        QVERIFY(model.canFetchMore({}));
+        QTRY_COMPARE_WITH_TIMEOUT(counted.count(), 1, 20000);
+        QCOMPARE(ds.knownCount(), n);
+        QCOMPARE(model.rowCount(), n);
+
+        // pages anywhere, walking both ways over block edges
+        QCOMPARE(ds.valueAt(500000, 0).toInt(), 500001);
+        ds.setRecNo(749999);
+        for (int i = 0; i < 120; ++i)
+            ds.next();
+        QCOMPARE(ds.value(0).toInt(), 750119);
+        for (int i = 0; i < 130; ++i)
+            ds.prior();
+        QCOMPARE(ds.value(0).toInt(), 749989);
+        ds.last();
+        QCOMPARE(ds.value(0).toInt(), n);
+        QCOMPARE(ds.valueAt(n - 75, 0).toInt(), n - 74);
+
+        // a change in the middle: neighbours stay, the count follows
+        ds.setRecNo(600000);
+        ds.deleteRecord();
+        QCOMPARE(ds.value(0).toInt(), 600001);
+        QCOMPARE(ds.valueAt(599998, 0).toInt(), 599999);
+        QCOMPARE(ds.recordCount(), n - 1);
+        ds.edit();
+        ds.setText("名称", "改过");
+        ds.post();
+        QCOMPARE(ds.recNo(), 600000);
+        QCOMPARE(ds.valueAt(599999, 1).toString(), QStringLiteral("改过"));
+        QCOMPARE(ds.valueAt(600000, 0).toInt(), 600002);
+        ds.insert();
+        ds.setText("编号", "-5");
+        ds.post();
+        QCOMPARE(ds.recNo(), 600000);
+        QCOMPARE(ds.valueAt(600000, 1).toString(), QStringLiteral("改过"));
+        QCOMPARE(ds.recordCount(), n);
+
+        // searches: one pass, the record moves only to a match
+        QVERIFY(ds.locate("编号", QVariant(-5)));
+        QCOMPARE(ds.recNo(), 600000);
+        QVERIFY(ds.locate("名称", QVariant("改过")));
+        QCOMPARE(ds.recNo(), 600001);
+        QVERIFY(ds.locate("编号", QVariant(999999)));
+        QCOMPARE(ds.recNo(), 999999);
+        QSignalSpy scrolled(&ds, &DataSet::afterScroll);
+        QVERIFY(!ds.locate("名称", QVariant("没有")));
+        QCOMPARE(ds.recNo(), 999999);
+        QCOMPARE(scrolled.count(), 0);
+        QStringList values;
+        const int stop = ds.scan({1}, [&](int, const QVector<QVariant>& v) {
+            values << v.at(0).toString();
+            return values.size() < 3;
+        }, 599999);
+        QCOMPARE(stop, 600001);
+        QCOMPARE(values, (QStringList{"", "改过", "N600002"}));
     }
 
     // Four users add records at once, each taking "largest + 1" in the
