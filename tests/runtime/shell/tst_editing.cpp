@@ -111,6 +111,43 @@ private slots:
         QCOMPARE(written.count(), 4);
     }
 
+    // Two users on one record: the one who writes second is told, keeps what
+    // was typed, and writes it on the next 写入; nobody else's record changes.
+    void secondWriterIsTold_data() { addEngineRows(); }
+    void secondWriterIsTold()
+    {
+        QFETCH(QString, engine);
+        ShellWorld w(engine);
+        makeJournal(w);
+        Connection& other = w.db.conn();
+        for (int i = 1; i <= 3; ++i)
+            other.exec("INSERT INTO 流水(序号,摘要) VALUES (?,?)", {i, QStringList{"甲", "乙", "丙"}.at(i - 1)});
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("流水", 0));
+        f.master()->next();   // on 乙
+        QCOMPARE(f.master()->value("摘要").toString(), QStringLiteral("乙"));
+        other.exec("DELETE FROM 流水 WHERE 摘要='甲'");
+        other.exec("UPDATE 流水 SET 摘要='乙改' WHERE 序号=2");
+        QLineEdit* box = f.pageView->edits.at(1);
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClicks(box, "O'Brien");
+        QCOMPARE(f.master()->state(), DataSetState::Edit);
+        try {
+            f.ToolButton9Click();
+            QFAIL("the second writer was not told");
+        } catch (const Error& e) {
+            QCOMPARE(e.text(), QStringLiteral("该记录已被其他用户修改或删除，已重新读取。  "));
+        }
+        QCOMPARE(box->text(), QStringLiteral("O'Brien"));
+        QCOMPARE(other.scalar("SELECT 摘要 FROM 流水 WHERE 序号=2").toString(), QStringLiteral("乙改"));
+        f.ToolButton9Click();   // written knowingly the second time
+        QCOMPARE(other.scalar("SELECT 摘要 FROM 流水 WHERE 序号=2").toString(), QStringLiteral("O'Brien"));
+        QCOMPARE(other.scalar("SELECT 摘要 FROM 流水 WHERE 序号=3").toString(), QStringLiteral("丙"));
+        QCOMPARE(other.scalar("SELECT COUNT(*) FROM 流水").toInt(), 2);
+    }
+
     void multiSelectCopyAndDelete_data() { addEngineRows(); }
     void multiSelectCopyAndDelete()
     {
