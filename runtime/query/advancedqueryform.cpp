@@ -145,7 +145,7 @@ void TAdvancedQueryForm::fieldPicked()
         operatorBox->addItems(operatorCaptions(src.fields.kinds.at(f)));
         operatorBox->setCurrentIndex(-1);
     }
-    fillValueBox(valueBox, src.values(f), false);
+    fillValueBox(valueBox, src, f, false);
 }
 
 void TAdvancedQueryForm::operatorPicked()

@@ -282,7 +282,7 @@ QString valueListSql(const QString& field, const QString& source)
     return QStringLiteral("Select Distinct(") + field + QStringLiteral(")\nFrom ") + source;
 }
 
-QStringList valueList(Connection& c, const QString& field, const QString& source)
+QStringList valueList(Connection& c, const QString& field, const QString& source, const QString& prefix)
 {
     QStringList out;
     if (field.isEmpty() || source.isEmpty() || !c.connected())
@@ -290,9 +290,19 @@ QStringList valueList(Connection& c, const QString& field, const QString& source
     try {
         // A box shows the first values only; the engine stops there.
         QString text = valueListSql(field, source);
+        QVariantList binds;
+        if (!prefix.isEmpty()) {
+            QString pattern = prefix;
+            pattern.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+            pattern.replace(QLatin1Char('%'), QLatin1String("\\%"));
+            pattern.replace(QLatin1Char('_'), QLatin1String("\\_"));
+            text += QStringLiteral("\nWhere ") + field + QStringLiteral(" Like ? Escape '\\'");
+            binds << pattern + QLatin1Char('%');
+        }
+        // Two more than shown: the empty text and NULL are read but not offered.
         if (c.kind() == EngineKind::SQLite || c.kind() == EngineKind::PostgreSQL)
-            text += QStringLiteral("\nLimit %1").arg(kValueListMax);
-        auto cur = c.cursor(text);
+            text += QStringLiteral("\nLimit %1").arg(kValueListMax + 2);
+        auto cur = c.cursor(text, binds);
         const QList<ColumnInfo> cols = cur->columns();
         const FieldKind kind = cols.isEmpty() ? ftString : cols.first().kind;
         while (out.size() < kValueListMax && cur->next()) {
@@ -307,7 +317,7 @@ QStringList valueList(Connection& c, const QString& field, const QString& source
     return out;
 }
 
-QStringList valueList(DataSet& ds, const QString& field)
+QStringList valueList(DataSet& ds, const QString& field, const QString& prefix)
 {
     QStringList out;
     const int f = ds.active() ? ds.fieldIndex(field) : -1;
@@ -317,7 +327,7 @@ QStringList valueList(DataSet& ds, const QString& field)
     const FieldKind kind = ds.fieldKind(f);
     ds.scan({f}, [&](int, const QVector<QVariant>& v) {
         const QString t = DataSet::displayText(v.at(0), kind);
-        if (!t.isEmpty() && !seen.contains(t)) {
+        if (!t.isEmpty() && !seen.contains(t) && t.startsWith(prefix, Qt::CaseInsensitive)) {
             seen.insert(t);
             out << t;
         }

@@ -116,10 +116,12 @@ constexpr int kValueListMax = 1000;
 QString valueListSql(const QString& field, const QString& source);
 // The distinct non-empty values of a field in the query source, as text, in
 // the order the database returns them (the first kValueListMax of them). A field the source does not have (a
-// joined table's field in multi-table mode) gives an empty list.
-QStringList valueList(Connection& c, const QString& field, const QString& source);
+// joined table's field in multi-table mode) gives an empty list. With a
+// prefix, only the values that begin with it (case-insensitive), so that a
+// box whose list was cut off can follow what the user types.
+QStringList valueList(Connection& c, const QString& field, const QString& source, const QString& prefix = {});
 // The same read from the rows of an open data set, in row order; used when
 // the data set is not a plain table (SQL-defined tables, the reference pick).
-QStringList valueList(DataSet& ds, const QString& field);
+QStringList valueList(DataSet& ds, const QString& field, const QString& prefix = {});
 
 } // namespace tess::query

@@ -6,9 +6,11 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include "common/prompts.h"
 #include "runtime/query/condition.h"
+#include "runtime/query/queryinput.h"
 
 namespace tess::query {
 
@@ -46,6 +48,29 @@ void fillValueBox(QComboBox* box, const QStringList& values, bool keepText)
     box->addItems(values);
     box->setCurrentIndex(-1);
     box->setEditText(text);
+}
+
+void fillValueBox(QComboBox* box, const QuerySource& src, int field, bool keepText)
+{
+    fillValueBox(box, src.values(field), src, field, keepText);
+}
+
+void fillValueBox(QComboBox* box, const QStringList& values, const QuerySource& src, int field, bool keepText)
+{
+    fillValueBox(box, values, keepText);
+    delete box->findChild<QTimer*>(QStringLiteral("valueRefill"));
+    if (values.size() < kValueListMax || !box->lineEdit())
+        return;
+    auto* timer = new QTimer(box);
+    timer->setObjectName(QStringLiteral("valueRefill"));
+    timer->setSingleShot(true);
+    timer->setInterval(250);
+    QObject::connect(box->lineEdit(), &QLineEdit::textEdited, timer, [timer] { timer->start(); });
+    QObject::connect(timer, &QTimer::timeout, box, [box, src, field] {
+        const int pos = box->lineEdit()->cursorPosition();
+        fillValueBox(box, src.values(field, box->currentText()), true);
+        box->lineEdit()->setCursorPosition(pos);
+    });
 }
 
 void unpick(QComboBox* box)

@@ -15,6 +15,7 @@ class QWidget;
 namespace tess::query {
 
 struct QueryFields;
+struct QuerySource;
 
 // A drop-down list of the query fields' captions, nothing picked.
 QComboBox* newFieldBox(QWidget* parent, const QueryFields& fields);
@@ -24,6 +25,11 @@ QComboBox* newListBox(QWidget* parent, const QStringList& items);
 QComboBox* newValueBox(QWidget* parent);
 // Replaces a value box's list; its text is kept or cleared.
 void fillValueBox(QComboBox* box, const QStringList& values, bool keepText);
+// The same with the value list of a query field. A list cut off at
+// kValueListMax refills, a moment after each key, with the values that begin
+// with what the user has typed.
+void fillValueBox(QComboBox* box, const QuerySource& src, int field, bool keepText);
+void fillValueBox(QComboBox* box, const QStringList& values, const QuerySource& src, int field, bool keepText);
 // Unpicks a box without telling its handlers.
 void unpick(QComboBox* box);
 // Picks a position without telling the handlers (-1 or a position past the

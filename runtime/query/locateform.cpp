@@ -38,7 +38,7 @@ TLocateForm::TLocateForm(const QuerySource& source, QWidget* parent) : QDialog(p
 
 void TLocateForm::fieldPicked(int row)
 {
-    fillValueBox(valueBoxes[row], src.values(fieldBoxes[row]->currentIndex()), true);
+    fillValueBox(valueBoxes[row], src, fieldBoxes[row]->currentIndex(), true);
 }
 
 void TLocateForm::okClicked()

@@ -80,7 +80,7 @@ void TSingleQueryForm::fieldPicked()
         return;
     operatorBox->addItems(operatorCaptions(src.fields.kinds.at(f)));
     operatorBox->setCurrentIndex(0);
-    fillValueBox(valueBox, src.values(f), false);
+    fillValueBox(valueBox, src, f, false);
 }
 
 void TSingleQueryForm::okClicked()
@@ -130,9 +130,10 @@ TRangeQueryForm::TRangeQueryForm(const QuerySource& source, QWidget* parent) : Q
 
 void TRangeQueryForm::fieldPicked()
 {
-    const QStringList values = src.values(fieldBox->currentIndex());
-    fillValueBox(toBox, values, false);
-    fillValueBox(fromBox, values, false);
+    const int f = fieldBox->currentIndex();
+    const QStringList values = src.values(f);
+    fillValueBox(toBox, values, src, f, false);
+    fillValueBox(fromBox, values, src, f, false);
 }
 
 void TRangeQueryForm::okClicked()
@@ -201,7 +202,7 @@ QString TGeneralQueryForm::pinyinFieldName() const
 
 void TGeneralQueryForm::fieldPicked(int row)
 {
-    fillValueBox(valueBoxes[row], src.values(fieldBoxes[row]->currentIndex()), true);
+    fillValueBox(valueBoxes[row], src, fieldBoxes[row]->currentIndex(), true);
 }
 
 void TGeneralQueryForm::okClicked()

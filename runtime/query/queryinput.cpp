@@ -5,15 +5,17 @@
 
 namespace tess::query {
 
-QStringList QuerySource::values(int fieldIndex) const
+QStringList QuerySource::values(int fieldIndex, const QString& prefix) const
 {
     if (fieldIndex < 0 || fieldIndex >= fields.count())
         return {};
     const QString& name = fields.names.at(fieldIndex);
+    // Numbers and dates are not narrowed by what is typed.
+    const QString start = fieldIndex < fields.kinds.size() && isTextKind(fields.kinds.at(fieldIndex)) ? prefix : QString();
     if (!table.isEmpty() && connection)
-        return valueList(*connection, name, table);
+        return valueList(*connection, name, table, start);
     if (rows)
-        return valueList(*rows, name);
+        return valueList(*rows, name, start);
     return {};
 }
 

@@ -23,8 +23,9 @@ struct QuerySource {
     // (a data set that is not a plain table).
     DataSet* rows = nullptr;
 
-    // The value list of the field at a position of the query fields.
-    QStringList values(int fieldIndex) const;
+    // The value list of the field at a position of the query fields; with a
+    // prefix, the values of a text field that begin with it.
+    QStringList values(int fieldIndex, const QString& prefix = {}) const;
 };
 
 // Remembered choices, in the executable directory's sys.ini.

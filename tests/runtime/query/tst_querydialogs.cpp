@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -222,6 +223,47 @@ private slots:
         f.okClicked();
         QCOMPARE(f.result(), int(QDialog::Accepted));
         QCOMPARE(f.condition(), QStringLiteral("姓名 like '%O''B%'"));
+    }
+
+    // A value list cut off at its limit follows what the user types;
+    // the wildcards of LIKE typed into the box are taken as themselves.
+    void valueListFollowsTyping_data() { addEngineRows(); }
+    void valueListFollowsTyping()
+    {
+        QFETCH(QString, engine);
+        StudentDb s(engine);
+        Connection& c = s.conn();
+        c.withWriteLock("学生", [&] {
+            for (int i = 0; i < 1200; ++i)
+                c.exec("INSERT INTO 学生(学号,姓名) VALUES (?,?)",
+                       {QStringLiteral("T%1").arg(i), QStringLiteral("v%1").arg(i, 4, 10, QLatin1Char('0'))});
+        });
+        c.exec("INSERT INTO 学生(学号,姓名) VALUES ('X1','v1_9')");
+        c.exec("INSERT INTO 学生(学号,姓名) VALUES ('X2','v1%9')");
+        PromptGuard p;
+        TSingleQueryForm f(studentSource(s));
+        f.show();
+        f.fieldBox->setCurrentIndex(Name);
+        QCOMPARE(f.valueBox->count(), kValueListMax);
+        QLineEdit* box = f.valueBox->lineEdit();
+        box->setFocus();
+        QTest::keyClicks(box, "v11");
+        QTRY_COMPARE(f.valueBox->count(), 100);   // v1100 .. v1199
+        QCOMPARE(f.valueBox->currentText(), QStringLiteral("v11"));
+        QVERIFY(items(f.valueBox).contains("v1199"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, "v1_");
+        QTRY_COMPARE(items(f.valueBox), QStringList{"v1_9"});
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, "v1%");
+        QTRY_COMPARE(items(f.valueBox), QStringList{"v1%9"});
+        QCOMPARE(f.valueBox->currentText(), QStringLiteral("v1%"));
+        // A short list is not narrowed.
+        f.fieldBox->setCurrentIndex(Age);
+        const int ages = f.valueBox->count();
+        QTest::keyClicks(f.valueBox->lineEdit(), "1");
+        QTest::qWait(400);
+        QCOMPARE(f.valueBox->count(), ages);
     }
 
     void singleItemConditions_data()
