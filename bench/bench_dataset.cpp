@@ -185,24 +185,25 @@ int readPage(DataSet& ds, int from)
     return got;
 }
 
-long peakRssKb()
+// A memory figure of this process in kB ("VmHWM" peak, "VmRSS" now).
+long statusKb(const QByteArray& key)
 {
     QFile f(QStringLiteral("/proc/self/status"));
     f.open(QIODevice::ReadOnly);
     for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
+        if (line.startsWith(key + ':'))
+            return line.mid(key.size() + 1).trimmed().split(' ').first().toLong();
     return 0;
+}
+
+long peakRssKb()
+{
+    return statusKb("VmHWM");
 }
 
 long rssKb()
 {
-    QFile f(QStringLiteral("/proc/self/status"));
-    f.open(QIODevice::ReadOnly);
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    return 0;
+    return statusKb("VmRSS");
 }
 
 // ---- first page ----------------------------------------------------------------

@@ -878,6 +878,27 @@ PGconn* postgresHandle(const QSqlDatabase& db)
     return nullptr;
 }
 
+// The field kind of a PostgreSQL column type (by its type number); money is
+// numeric(19,4). Character columns and anything unknown are text.
+FieldKind postgresKind(int typeId, bool money)
+{
+    switch (typeId) {
+    case 16: return ftBoolean;
+    case 20: return ftLargeint;
+    case 21: return ftSmallint;
+    case 23: return ftInteger;
+    case 25: return ftMemo;
+    case 700: case 701: return ftFloat;
+    case 790: return ftCurrency;
+    case 1700: return money ? ftCurrency : ftBCD;
+    case 1082: return ftDate;
+    case 1083: case 1266: return ftTime;
+    case 1114: case 1184: return ftDateTime;
+    case 17: return ftBlob;
+    default: return ftString;
+    }
+}
+
 // Reads a statement's rows straight from libpq, one row at a time, as text:
 // no conversion beyond the one the data set makes by field kind (the driver
 // would turn every date-time into local time, asking the system's time zone
@@ -1024,22 +1045,10 @@ public:
             ColumnInfo c;
             c.name = QString::fromUtf8(PQfname(res, i));
             const int mod = PQfmod(res, i);
-            switch (PQftype(res, i)) {
-            case 16: c.kind = ftBoolean; break;
-            case 20: c.kind = ftLargeint; break;
-            case 21: c.kind = ftSmallint; break;
-            case 23: c.kind = ftInteger; break;
-            case 25: c.kind = ftMemo; break;
-            case 700: case 701: c.kind = ftFloat; break;
-            case 790: c.kind = ftCurrency; break;
-            case 1700: c.kind = mod == ((19 << 16) | 4) + 4 ? ftCurrency : ftBCD; break;
-            case 1082: c.kind = ftDate; break;
-            case 1083: case 1266: c.kind = ftTime; break;
-            case 1114: case 1184: c.kind = ftDateTime; break;
-            case 17: c.kind = ftBlob; break;
-            case 1042: case 1043: c.kind = ftString; c.size = mod > 4 ? mod - 4 : 0; break;
-            default: c.kind = ftString; break;
-            }
+            const int type = int(PQftype(res, i));
+            c.kind = postgresKind(type, mod == ((19 << 16) | 4) + 4);
+            if (type == 1042 || type == 1043)
+                c.size = mod > 4 ? mod - 4 : 0;
             out << c;
         }
         return out;
@@ -1266,22 +1275,9 @@ QList<ColumnInfo> Connection::resultColumns(const QSqlQuery& q, const QString& /
                 }
             }
         } else if (d.kind == EngineKind::PostgreSQL) {
-            switch (f.typeID()) {
-            case 16: c.kind = ftBoolean; break;
-            case 20: c.kind = ftLargeint; break;
-            case 21: c.kind = ftSmallint; break;
-            case 23: c.kind = ftInteger; break;
-            case 25: c.kind = ftMemo; break;
-            case 700: case 701: c.kind = ftFloat; break;
-            case 790: c.kind = ftCurrency; break;
-            case 1700: c.kind = (f.length() == 19 && f.precision() == 4) ? ftCurrency : ftBCD; break;
-            case 1082: c.kind = ftDate; break;
-            case 1083: case 1266: c.kind = ftTime; break;
-            case 1114: case 1184: c.kind = ftDateTime; break;
-            case 17: c.kind = ftBlob; break;
-            case 1042: case 1043: c.kind = ftString; c.size = std::max(0, f.length()); break;
-            default: c.kind = ftString; break;
-            }
+            c.kind = postgresKind(f.typeID(), f.length() == 19 && f.precision() == 4);
+            if (f.typeID() == 1042 || f.typeID() == 1043)
+                c.size = std::max(0, f.length());
         } else {
             c.kind = ftString;
         }
