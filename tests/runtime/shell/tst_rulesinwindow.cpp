@@ -147,11 +147,19 @@ private slots:
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(row, columnOf(f, "金额"))).center());
         QTRY_COMPARE(c.scalar("SELECT SUM(金额) FROM 单行 WHERE 单号='D1'").toDouble(), 14.75);
         QTRY_COMPARE(f.master()->value("总金额").toDouble(), 14.75);
+        // Leaving a column of the detail grid sums the lines again: another
+        // user's change of a line shows in the total.
+        c.exec("UPDATE 单行 SET 金额=20 WHERE 单号='D1' AND 数量=2");
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, columnOf(f, "数量")));
+        QTest::keyClick(g, Qt::Key_Right);
+        QTRY_COMPARE(f.master()->value("总金额").toDouble(), 32.75);
+        QCOMPARE(c.scalar("SELECT 总金额 FROM 单 WHERE 单号='D1'").toDouble(), 32.75);
         // The master's own formula, entering its result box in the page view.
         const int tax = f.fieldDef.indexOf("税");
         f.pageView->edits.at(tax)->setFocus();
-        QTRY_COMPARE(c.scalar("SELECT 税 FROM 单 WHERE 单号='D1'").toDouble(), 1.475);
-        QTRY_COMPARE(f.pageView->edits.at(tax)->text(), QStringLiteral("1.475"));
+        QTRY_VERIFY(qAbs(c.scalar("SELECT 税 FROM 单 WHERE 单号='D1'").toDouble() - 3.275) < 1e-9);
+        QTRY_COMPARE(f.pageView->edits.at(tax)->text(), QStringLiteral("3.275"));
         QCOMPARE(f.master()->value("单号").toString(), QStringLiteral("D1"));
         shot(&f, "order-lines");
         QVERIFY2(r.p->calls.isEmpty(), qPrintable(r.p->texts().join("\n")));
