@@ -3,6 +3,7 @@
 #include <map>
 
 #include "common/dataset.h"
+#include "runtime/rules/autonumber.h"
 #include "runtime/rules/rulesql.h"
 
 namespace tess::rules {
@@ -120,6 +121,19 @@ void AddSubtract::load(DataSet* ds, const QString& system, const QString& table,
     s.addKeys = ini.readSection(system + table + QStringLiteral("AddField"));
     s.allayKeys = ini.readSection(system + table + QStringLiteral("AllayField"));
     held.insert(ds, s);
+    // Each save looks the object record up by its key: an index keeps that
+    // quick on a big object table.
+    if (!ds->connection())
+        return;
+    for (Direction d : {Direction::Add, Direction::Subtract}) {
+        const QString section = system + table + sectionSuffix(d, QStringLiteral("Field"));
+        for (const QString& k : ini.readSection(section)) {
+            const QString object = ini.readString(section, k).section(QLatin1Char('.'), 0, 0).trimmed();
+            const QString key = ini.readString(system + table + sectionSuffix(d, QStringLiteral("KeyField")), object);
+            if (!object.isEmpty() && key.contains(QLatin1Char('>')))
+                ensureFieldIndex(*ds->connection(), object, key.section(QLatin1Char('>'), 1).trimmed());
+        }
+    }
 }
 
 void AddSubtract::apply(DataSet& ds, const IniFile& ini)
