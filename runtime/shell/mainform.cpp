@@ -222,6 +222,7 @@ void TMainForm::FormCreate()
     connectEditing();
     connectQuery();
     connectRelations();
+    connectBatch();
     arrange();
     applySubsystemMenus();
 }

@@ -35,6 +35,7 @@ class PageView;
 class GridOverlay;
 namespace query {
 class QueryCommands;
+struct QuerySource;
 }
 
 class TMainForm : public QMainWindow {
@@ -189,6 +190,12 @@ public:
     void locateClick();         // 定位查找, the entry subsystem's 查找
     // A file column: load a file into it (entry) or save it and open it (query).
     void fileColumn(DataSet* ds, const QString& field);
+    // Many records at once, and the saved configuration.
+    void batchUpdate();           // 批量修改
+    void advancedBatchUpdate();   // 高级批量修改
+    void deleteAll();             // 全部删除
+    void sqlEdit();               // 利用SQL编辑 (super-user only)
+    void restoreConfig();         // 恢复系统配置
     // Before a set with an unwritten record is closed (another table,
     // subsystem or tab): write it, drop it, or stay. False means stay.
     bool resolvePending();
@@ -260,6 +267,9 @@ private:
     void connectEditing();
     void connectQuery();
     void connectRelations();
+    void connectBatch();
+    query::QuerySource batchSource() const;
+    void reopenAfterBatch();
     void buildLayoutMenu();
     void applyFormColor();
     void pageDoubleClicked(int field);
