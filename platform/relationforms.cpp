@@ -58,6 +58,11 @@ TRelationForm::TRelationForm(const QString& caption, const QString& leftSystemLa
     RightTable->setObjectName(QStringLiteral("RightTable"));
     for (QComboBox* b : {LeftSystem, LeftTable, RightSystem, RightTable})
         b->setMinimumWidth(150);
+    // Screen readers (and scripts) find each chooser by its label.
+    LeftSystem->setAccessibleName(leftSystemLabel);
+    LeftTable->setAccessibleName(leftTableLabel);
+    RightSystem->setAccessibleName(rightSystemLabel);
+    RightTable->setAccessibleName(rightTableLabel);
     const QStringList systems = informationSystems();
     refill(LeftSystem, systems);
     refill(RightSystem, systems);
@@ -118,6 +123,7 @@ QComboBox* TRelationForm::addChooser(const QString& label, int row, int column)
         body->addWidget(new QLabel(label, this), row, column);
     auto* box = new QComboBox(this);
     box->setMinimumWidth(120);
+    box->setAccessibleName(label);
     body->addWidget(box, row + 1, column);
     return box;
 }
@@ -173,7 +179,9 @@ TAssociateForm::TAssociateForm(QWidget* parent)
 {
     body->addWidget(new QLabel(QStringLiteral("选择关联字段"), this), 0, 0, 1, 2);
     MasterField = addChooser(QString(), 0, 0);
+    MasterField->setAccessibleName(QStringLiteral("主表关联字段"));
     DetailField = addChooser(QString(), 0, 1);
+    DetailField->setAccessibleName(QStringLiteral("从表关联字段"));
     RelationList = new QListWidget(this);
     body->addWidget(RelationList, 2, 0, 1, 2);
     QGridLayout* b1 = buttonRow(body, 3, 0);
@@ -182,7 +190,9 @@ TAssociateForm::TAssociateForm(QWidget* parent)
 
     body->addWidget(new QLabel(QStringLiteral("选择匹配字段"), this), 4, 0, 1, 2);
     MasterMatchField = addChooser(QString(), 4, 0);
+    MasterMatchField->setAccessibleName(QStringLiteral("主表匹配字段"));
     DetailMatchField = addChooser(QString(), 4, 1);
+    DetailMatchField->setAccessibleName(QStringLiteral("从表匹配字段"));
     MatchList = new QListWidget(this);
     body->addWidget(MatchList, 6, 0, 1, 2);
     QGridLayout* b2 = buttonRow(body, 7, 0);
@@ -357,7 +367,9 @@ TOrientationForm::TOrientationForm(QWidget* parent)
 
     body->addWidget(new QLabel(QStringLiteral("选择匹配字段"), this), 0, 1, 1, 2);
     SubjectMatchField = addChooser(QString(), 0, 1);
+    SubjectMatchField->setAccessibleName(QStringLiteral("主体表匹配字段"));
     ObjectMatchField = addChooser(QString(), 0, 2);
+    ObjectMatchField->setAccessibleName(QStringLiteral("客体表匹配字段"));
     MatchList = new QListWidget(this);
     body->addWidget(MatchList, 2, 1, 1, 2);
     QGridLayout* b2 = buttonRow(body, 3, 1);
@@ -564,10 +576,14 @@ TAddAllayForm::TAddAllayForm(QWidget* parent)
 
     body->addWidget(new QLabel(QStringLiteral("选择关键字段"), this), 1, 0, 1, 2);
     SubjectKeyField = addChooser(QString(), 1, 0);
+    SubjectKeyField->setAccessibleName(QStringLiteral("主体表关键字段"));
     ObjectKeyField = addChooser(QString(), 1, 1);
+    ObjectKeyField->setAccessibleName(QStringLiteral("客体表关键字段"));
     body->addWidget(new QLabel(QStringLiteral("选择关联字段"), this), 3, 0, 1, 2);
     SubjectField = addChooser(QString(), 3, 0);
+    SubjectField->setAccessibleName(QStringLiteral("主体表关联字段"));
     ObjectField = addChooser(QString(), 3, 1);
+    ObjectField->setAccessibleName(QStringLiteral("客体表关联字段"));
     RelationList = new QListWidget(this);
     body->addWidget(RelationList, 5, 0, 1, 2);
     QGridLayout* b1 = buttonRow(body, 6, 0);
@@ -576,7 +592,9 @@ TAddAllayForm::TAddAllayForm(QWidget* parent)
 
     body->addWidget(new QLabel(QStringLiteral("选择匹配字段"), this), 1, 2, 1, 2);
     SubjectMatchField = addChooser(QString(), 1, 2);
+    SubjectMatchField->setAccessibleName(QStringLiteral("主体表匹配字段"));
     ObjectMatchField = addChooser(QString(), 1, 3);
+    ObjectMatchField->setAccessibleName(QStringLiteral("客体表匹配字段"));
     MatchList = new QListWidget(this);
     body->addWidget(MatchList, 3, 2, 3, 2);
     QGridLayout* b2 = buttonRow(body, 6, 2);

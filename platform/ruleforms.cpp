@@ -54,6 +54,9 @@ TRuleForm::TRuleForm(const QString& caption, const QString& fieldLabel, QWidget*
     FieldBox = new QComboBox(this);
     for (QComboBox* b : {SystemBox, TableBox, FieldBox})
         b->setMinimumWidth(150);
+    SystemBox->setAccessibleName(QStringLiteral("选择信息系统"));
+    TableBox->setAccessibleName(QStringLiteral("选择数据库表"));
+    FieldBox->setAccessibleName(fieldLabel);
     ListBox1 = new QListWidget(this);
     OkButton = new QPushButton(QStringLiteral("确定"), this);
     CloseButton = new QPushButton(QStringLiteral("关闭"), this);
@@ -163,9 +166,11 @@ TFormulaForm::TFormulaForm(QWidget* parent) : TRuleForm(QStringLiteral("计算�
 
     Expression = new QLineEdit(this);
     Expression->setObjectName(QStringLiteral("Expression"));
+    Expression->setAccessibleName(QStringLiteral("表达式"));
     extra->addWidget(new QLabel(QStringLiteral("表达式"), this), 0, 0, 1, 2);
     extra->addWidget(new QLabel(QStringLiteral("="), this), 1, 0);
     extra->addWidget(Expression, 1, 1, Qt::AlignLeft);
+    extra->setColumnStretch(1, 1);
 
     // Another result field starts a new expression; a line of the list
     // brings its formula back for changing.
@@ -245,6 +250,8 @@ TAutoIDForm::TAutoIDForm(QWidget* parent) : TRuleForm(QStringLiteral("自动编�
     StyleBox = new QComboBox(this);
     StyleBox->addItems(numberingStyles());
     PrefixEdit = new QLineEdit(this);
+    StyleBox->setAccessibleName(QStringLiteral("自动编号样式"));
+    PrefixEdit->setAccessibleName(QStringLiteral("自动编号前缀"));
     extra->addWidget(new QLabel(QStringLiteral("自动编号样式"), this), 0, 0);
     extra->addWidget(StyleBox, 1, 0);
     extra->addWidget(new QLabel(QStringLiteral("自动编号前缀"), this), 0, 1);
@@ -345,8 +352,10 @@ TShowTableForm::TShowTableForm(QWidget* parent) : QDialog(parent)
     applyWindowFont(this);
     setWindowTitle(QStringLiteral("设置数据库表显示与否"));
     SystemBox = new QComboBox(this);
+    SystemBox->setAccessibleName(QStringLiteral("信息系统"));
     refill(SystemBox, informationSystems());
     CheckList = new QListWidget(this);
+    CheckList->setAccessibleName(QStringLiteral("数据库表"));
     OkButton = new QPushButton(QStringLiteral("确定"), this);
     CloseButton = new QPushButton(QStringLiteral("关闭"), this);
     auto* v = new QVBoxLayout(this);
@@ -398,6 +407,9 @@ TPublicTableForm::TPublicTableForm(QWidget* parent) : QDialog(parent)
     SourceSystem = new QComboBox(this);
     TargetSystem = new QComboBox(this);
     TableBox = new QComboBox(this);
+    SourceSystem->setAccessibleName(QStringLiteral("选择原信息系统"));
+    TargetSystem->setAccessibleName(QStringLiteral("选择现信息系统"));
+    TableBox->setAccessibleName(QStringLiteral("选择共享数据库表"));
     const QStringList systems = informationSystems();
     refill(SourceSystem, systems);
     refill(TargetSystem, systems);
