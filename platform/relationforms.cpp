@@ -128,6 +128,28 @@ QComboBox* TRelationForm::addChooser(const QString& label, int row, int column)
     return box;
 }
 
+void TRelationForm::addChooserPair(const QString& label, int row, int column, QComboBox** left, const QString& leftName,
+                                   QComboBox** right, const QString& rightName)
+{
+    body->addWidget(new QLabel(label, this), row, column, 1, 2);
+    *left = addChooser(QString(), row, column);
+    *right = addChooser(QString(), row, column + 1);
+    (*left)->setAccessibleName(leftName);
+    (*right)->setAccessibleName(rightName);
+}
+
+QListWidget* TRelationForm::addList(int row, int column, int rowSpan, int columnSpan, const QString& addCaption,
+                                    QPushButton** add, const QString& removeCaption, QPushButton** remove)
+{
+    auto* list = new QListWidget(this);
+    body->addWidget(list, row, column, rowSpan, columnSpan);
+    auto* buttons = new QGridLayout;
+    body->addLayout(buttons, row + rowSpan, column, 1, columnSpan);
+    *add = addButton(addCaption, buttons, 0, 0);
+    *remove = addButton(removeCaption, buttons, 0, 1);
+    return list;
+}
+
 QPushButton* TRelationForm::addButton(const QString& caption, QGridLayout* into, int row, int column)
 {
     auto* b = new QPushButton(caption, this);
@@ -161,14 +183,6 @@ void dropSelected(QListWidget* list)
         delete list->takeItem(list->row(it));
 }
 
-// The buttons of a list, side by side under it.
-QGridLayout* buttonRow(QGridLayout* body, int row, int column)
-{
-    auto* g = new QGridLayout;
-    body->addLayout(g, row, column);
-    return g;
-}
-
 } // namespace
 
 // ---- master-detail ----------------------------------------------------------------
@@ -177,34 +191,14 @@ TAssociateForm::TAssociateForm(QWidget* parent)
     : TRelationForm(QStringLiteral("数据库表间主从关联设置"), QStringLiteral("选择主表系统"), QStringLiteral("选择主表"),
                     QStringLiteral("选择从表系统"), QStringLiteral("选择从表"), parent)
 {
-    body->addWidget(new QLabel(QStringLiteral("选择关联字段"), this), 0, 0, 1, 2);
-    MasterField = addChooser(QString(), 0, 0);
-    MasterField->setAccessibleName(QStringLiteral("主表关联字段"));
-    DetailField = addChooser(QString(), 0, 1);
-    DetailField->setAccessibleName(QStringLiteral("从表关联字段"));
-    RelationList = new QListWidget(this);
-    body->addWidget(RelationList, 2, 0, 1, 2);
-    QGridLayout* b1 = buttonRow(body, 3, 0);
-    AddRelation = addButton(QStringLiteral("增加关联"), b1, 0, 0);
-    DeleteRelation = addButton(QStringLiteral("删除关联"), b1, 0, 1);
-
-    body->addWidget(new QLabel(QStringLiteral("选择匹配字段"), this), 4, 0, 1, 2);
-    MasterMatchField = addChooser(QString(), 4, 0);
-    MasterMatchField->setAccessibleName(QStringLiteral("主表匹配字段"));
-    DetailMatchField = addChooser(QString(), 4, 1);
-    DetailMatchField->setAccessibleName(QStringLiteral("从表匹配字段"));
-    MatchList = new QListWidget(this);
-    body->addWidget(MatchList, 6, 0, 1, 2);
-    QGridLayout* b2 = buttonRow(body, 7, 0);
-    AddMatch = addButton(QStringLiteral("增加匹配"), b2, 0, 0);
-    DeleteMatch = addButton(QStringLiteral("删除匹配"), b2, 0, 1);
-
+    addChooserPair(QStringLiteral("选择关联字段"), 0, 0, &MasterField, QStringLiteral("主表关联字段"), &DetailField,
+                   QStringLiteral("从表关联字段"));
+    RelationList = addList(2, 0, 1, 2, QStringLiteral("增加关联"), &AddRelation, QStringLiteral("删除关联"), &DeleteRelation);
+    addChooserPair(QStringLiteral("选择匹配字段"), 4, 0, &MasterMatchField, QStringLiteral("主表匹配字段"), &DetailMatchField,
+                   QStringLiteral("从表匹配字段"));
+    MatchList = addList(6, 0, 1, 2, QStringLiteral("增加匹配"), &AddMatch, QStringLiteral("删除匹配"), &DeleteMatch);
     body->addWidget(new QLabel(QStringLiteral("调整从表顺序"), this), 0, 2);
-    OrderList = new QListWidget(this);
-    body->addWidget(OrderList, 1, 2, 6, 1);
-    QGridLayout* b3 = buttonRow(body, 7, 2);
-    MoveUp = addButton(QStringLiteral("向上移动"), b3, 0, 0);
-    MoveDown = addButton(QStringLiteral("向下移动"), b3, 0, 1);
+    OrderList = addList(1, 2, 6, 1, QStringLiteral("向上移动"), &MoveUp, QStringLiteral("向下移动"), &MoveDown);
     RelationList->setMaximumHeight(60);
 
     connect(AddRelation, &QPushButton::clicked, this, &TAssociateForm::AddRelationClick);
@@ -359,22 +353,10 @@ TOrientationForm::TOrientationForm(QWidget* parent)
                     QStringLiteral("客体表系统"), QStringLiteral("选择客体表"), parent)
 {
     ReferenceField = addChooser(QStringLiteral("选择引用字段"), 0, 0);
-    ReferenceList = new QListWidget(this);
-    body->addWidget(ReferenceList, 2, 0);
-    QGridLayout* b1 = buttonRow(body, 3, 0);
-    AddReference = addButton(QStringLiteral("增加引用"), b1, 0, 0);
-    DeleteReference = addButton(QStringLiteral("删除引用"), b1, 0, 1);
-
-    body->addWidget(new QLabel(QStringLiteral("选择匹配字段"), this), 0, 1, 1, 2);
-    SubjectMatchField = addChooser(QString(), 0, 1);
-    SubjectMatchField->setAccessibleName(QStringLiteral("主体表匹配字段"));
-    ObjectMatchField = addChooser(QString(), 0, 2);
-    ObjectMatchField->setAccessibleName(QStringLiteral("客体表匹配字段"));
-    MatchList = new QListWidget(this);
-    body->addWidget(MatchList, 2, 1, 1, 2);
-    QGridLayout* b2 = buttonRow(body, 3, 1);
-    AddMatch = addButton(QStringLiteral("增加匹配"), b2, 0, 0);
-    DeleteMatch = addButton(QStringLiteral("删除匹配"), b2, 0, 1);
+    ReferenceList = addList(2, 0, 1, 1, QStringLiteral("增加引用"), &AddReference, QStringLiteral("删除引用"), &DeleteReference);
+    addChooserPair(QStringLiteral("选择匹配字段"), 0, 1, &SubjectMatchField, QStringLiteral("主体表匹配字段"), &ObjectMatchField,
+                   QStringLiteral("客体表匹配字段"));
+    MatchList = addList(2, 1, 1, 2, QStringLiteral("增加匹配"), &AddMatch, QStringLiteral("删除匹配"), &DeleteMatch);
 
     connect(AddReference, &QPushButton::clicked, this, &TOrientationForm::AddReferenceClick);
     connect(DeleteReference, &QPushButton::clicked, this, &TOrientationForm::DeleteReferenceClick);
@@ -482,11 +464,7 @@ TSummationForm::TSummationForm(QWidget* parent)
 {
     TotalField = addChooser(QStringLiteral("选择总和字段"), 0, 0);
     AccumulatedField = addChooser(QStringLiteral("选择累加字段"), 0, 1);
-    PairList = new QListWidget(this);
-    body->addWidget(PairList, 2, 0, 1, 2);
-    QGridLayout* b = buttonRow(body, 3, 0);
-    AddRelation = addButton(QStringLiteral("增加关联"), b, 0, 0);
-    DeleteRelation = addButton(QStringLiteral("删除关联"), b, 0, 1);
+    PairList = addList(2, 0, 1, 2, QStringLiteral("增加关联"), &AddRelation, QStringLiteral("删除关联"), &DeleteRelation);
     connect(AddRelation, &QPushButton::clicked, this, &TSummationForm::AddRelationClick);
     connect(DeleteRelation, &QPushButton::clicked, this, &TSummationForm::DeleteRelationClick);
     resize(440, 340);
@@ -574,32 +552,14 @@ TAddAllayForm::TAddAllayForm(QWidget* parent)
     th->addStretch();
     body->addWidget(type, 0, 0, 1, 2);
 
-    body->addWidget(new QLabel(QStringLiteral("选择关键字段"), this), 1, 0, 1, 2);
-    SubjectKeyField = addChooser(QString(), 1, 0);
-    SubjectKeyField->setAccessibleName(QStringLiteral("主体表关键字段"));
-    ObjectKeyField = addChooser(QString(), 1, 1);
-    ObjectKeyField->setAccessibleName(QStringLiteral("客体表关键字段"));
-    body->addWidget(new QLabel(QStringLiteral("选择关联字段"), this), 3, 0, 1, 2);
-    SubjectField = addChooser(QString(), 3, 0);
-    SubjectField->setAccessibleName(QStringLiteral("主体表关联字段"));
-    ObjectField = addChooser(QString(), 3, 1);
-    ObjectField->setAccessibleName(QStringLiteral("客体表关联字段"));
-    RelationList = new QListWidget(this);
-    body->addWidget(RelationList, 5, 0, 1, 2);
-    QGridLayout* b1 = buttonRow(body, 6, 0);
-    AddRelation = addButton(QStringLiteral("增加关联"), b1, 0, 0);
-    DeleteRelation = addButton(QStringLiteral("删除关联"), b1, 0, 1);
-
-    body->addWidget(new QLabel(QStringLiteral("选择匹配字段"), this), 1, 2, 1, 2);
-    SubjectMatchField = addChooser(QString(), 1, 2);
-    SubjectMatchField->setAccessibleName(QStringLiteral("主体表匹配字段"));
-    ObjectMatchField = addChooser(QString(), 1, 3);
-    ObjectMatchField->setAccessibleName(QStringLiteral("客体表匹配字段"));
-    MatchList = new QListWidget(this);
-    body->addWidget(MatchList, 3, 2, 3, 2);
-    QGridLayout* b2 = buttonRow(body, 6, 2);
-    AddMatch = addButton(QStringLiteral("增加匹配"), b2, 0, 0);
-    DeleteMatch = addButton(QStringLiteral("删除匹配"), b2, 0, 1);
+    addChooserPair(QStringLiteral("选择关键字段"), 1, 0, &SubjectKeyField, QStringLiteral("主体表关键字段"), &ObjectKeyField,
+                   QStringLiteral("客体表关键字段"));
+    addChooserPair(QStringLiteral("选择关联字段"), 3, 0, &SubjectField, QStringLiteral("主体表关联字段"), &ObjectField,
+                   QStringLiteral("客体表关联字段"));
+    RelationList = addList(5, 0, 1, 2, QStringLiteral("增加关联"), &AddRelation, QStringLiteral("删除关联"), &DeleteRelation);
+    addChooserPair(QStringLiteral("选择匹配字段"), 1, 2, &SubjectMatchField, QStringLiteral("主体表匹配字段"), &ObjectMatchField,
+                   QStringLiteral("客体表匹配字段"));
+    MatchList = addList(3, 2, 3, 2, QStringLiteral("增加匹配"), &AddMatch, QStringLiteral("删除匹配"), &DeleteMatch);
 
     // The relation type applies at once: the lists show its entries and the
     // next add or delete goes to its sections.
@@ -734,11 +694,7 @@ TQueryAssoForm::TQueryAssoForm(QWidget* parent)
                     QStringLiteral("选择查询数据库表"), parent)
 {
     ConditionField = addChooser(QStringLiteral("选择查询条件字段"), 0, 0);
-    RelationList = new QListWidget(this);
-    body->addWidget(RelationList, 2, 0, 1, 2);
-    QGridLayout* b = buttonRow(body, 3, 0);
-    AddRelation = addButton(QStringLiteral("增加关联"), b, 0, 0);
-    DeleteRelation = addButton(QStringLiteral("删除关联"), b, 0, 1);
+    RelationList = addList(2, 0, 1, 2, QStringLiteral("增加关联"), &AddRelation, QStringLiteral("删除关联"), &DeleteRelation);
     connect(AddRelation, &QPushButton::clicked, this, &TQueryAssoForm::AddRelationClick);
     connect(DeleteRelation, &QPushButton::clicked, this, &TQueryAssoForm::DeleteRelationClick);
     resize(440, 340);

@@ -44,6 +44,12 @@ protected:
     QGridLayout* body;
     QComboBox* addChooser(const QString& label, int row, int column);
     QPushButton* addButton(const QString& caption, QGridLayout* into, int row, int column);
+    // Two choosers side by side under one label, each with a name for screen readers.
+    void addChooserPair(const QString& label, int row, int column, QComboBox** left, const QString& leftName,
+                        QComboBox** right, const QString& rightName);
+    // A list with its add and delete buttons under it.
+    QListWidget* addList(int row, int column, int rowSpan, int columnSpan, const QString& addCaption, QPushButton** add,
+                         const QString& removeCaption, QPushButton** remove);
 
     // A validation message (caption "注意  "); returns true for "refused".
     bool refuse(const QString& text);
