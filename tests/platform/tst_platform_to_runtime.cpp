@@ -1,13 +1,16 @@
 // Both programs on one description: the platform's editors set up a new
 // system as a designer does, and the runtime opens it and applies what was
-// written on a new record. Rules the runtime applies through other windows
-// are checked here by the exact lines they read.
+// written on a new record: numbering, the detail's link and homology, the
+// formula, the total, the stock lowered by an issue note, the duplicate
+// warning and the query table. The reference is checked by the lines the
+// pick window reads.
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
+#include <QDate>
 
 #include "common/logon.h"
 #include "editorkit.h"
@@ -198,16 +201,45 @@ private slots:
         f.ToolButton6Click();
         QCOMPARE(f.master()->text("订单号"), QStringLiteral("DD0008"));
         f.master()->setText("客户", "乙");
+        f.master()->setText("日期", "2024-06-01");
         f.ToolButton9Click();
         QCOMPARE(w.conn().scalar("SELECT 客户 FROM 订单 WHERE 订单号='DD0008'").toString(), QStringLiteral("乙"));
-        // a new detail line follows its master through the relation
+        // a new detail line follows its master through the relation and
+        // takes its date through the homology pair
         f.activeSlot = "Table2";
         f.ToolButton6Click();
         QCOMPARE(f.ADOTable2->text("订单号"), QStringLiteral("DD0008"));
+        QCOMPARE(f.ADOTable2->value("日期").toDate(), QDate(2024, 6, 1));
         f.ADOTable2->setText("商品编号", "P1");
+        f.ADOTable2->setText("数量", "3");
+        f.ADOTable2->setText("单价", "2.5");
         f.ToolButton9Click();
         QCOMPARE(w.conn().scalar("SELECT 订单号 FROM 订单明细 WHERE 商品编号='P1'").toString(), QStringLiteral("DD0008"));
+        // entering the result cell computes the formula; the order's total follows
+        QTableView* g = f.DBGrid2;
+        const int price = f.ADOTable2->fieldIndex("单价");
+        g->setFocus();
+        g->setCurrentIndex(g->model()->index(0, price));
+        QTest::keyClick(g, Qt::Key_Right);
+        QTRY_COMPARE(w.conn().scalar("SELECT 金额 FROM 订单明细 WHERE 商品编号='P1'").toDouble(), 7.5);
+        QTRY_COMPARE(w.conn().scalar("SELECT 总金额 FROM 订单 WHERE 订单号='DD0008'").toDouble(), 7.5);
         shot(&f, "platform-to-runtime-" + engine);
+
+        // an issue note lowers the stock; an unstocked item gets a stock record
+        QVERIFY(f.openTable("出库明细", 0));
+        f.activeSlot = "Table1";
+        const QList<QStringList> lines{{"C1", "P1", "笔", "3"}, {"C2", "P9", "墨", "4"}};
+        for (const QStringList& l : lines) {
+            f.ToolButton6Click();
+            f.master()->setText("单号", l[0]);
+            f.master()->setText("商品编号", l[1]);
+            f.master()->setText("商品名称", l[2]);
+            f.master()->setText("数量", l[3]);
+            f.ToolButton9Click();
+        }
+        QCOMPARE(w.conn().scalar("SELECT 库存数量 FROM 库存 WHERE 商品编号='P1'").toInt(), 7);
+        QCOMPARE(w.rows("SELECT 商品编号,商品名称,库存数量 FROM 库存 WHERE 商品编号='P9'"), QStringList{"P9|墨|-4"});
+        QVERIFY2(p->texts().isEmpty(), qPrintable(p->texts().join(',')));
 
         // the duplicate warning on 商品, after writing a second P1
         p->clear();
