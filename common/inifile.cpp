@@ -459,6 +459,28 @@ void IniFile::deleteKey(const QString& section, const QString& key)
     save(path, p);
 }
 
+void IniFile::reorderSection(const QString& section, const QStringList& keys)
+{
+    WriteLock lock(path);
+    Parsed p = load(path, true);
+    const auto* s = p.find(section);
+    if (!s)
+        return;
+    QList<int> places;     // lines of the named keys, in file order
+    QStringList ordered;   // their lines in the order asked for
+    for (const QString& key : keys) {
+        auto it = s->keys.constFind(key.toLower());
+        if (it == s->keys.constEnd() || places.contains(*it))
+            continue;
+        places << *it;
+        ordered << p.lines.at(*it);
+    }
+    std::sort(places.begin(), places.end());
+    for (int i = 0; i < places.size(); ++i)
+        p.lines[places.at(i)] = ordered.at(i);
+    save(path, p);
+}
+
 void IniFile::replaceContents(const QByteArray& bytes)
 {
     WriteLock lock(path);

@@ -39,6 +39,10 @@ public:
 
     void eraseSection(const QString& section);
     void deleteKey(const QString& section, const QString& key);
+    // Puts the named keys of a section into the given order in one write;
+    // their lines take the places the named keys had, everything else of
+    // the file stays where it is.
+    void reorderSection(const QString& section, const QStringList& keys);
 
     // Replaces the whole file with the given bytes (restore from a saved copy).
     void replaceContents(const QByteArray& bytes);

@@ -110,14 +110,43 @@ QString fieldNameProblem(const QString& name)
     return nameProblem(name, QStringLiteral("字段名称"), {name});
 }
 
+namespace {
+
+// The first sign of a name that sys.ini cannot carry in a section name or
+// key: "换行" for a line break, ";" when the name starts with one.
+QString badConfigSign(const QString& name)
+{
+    if (name.startsWith(QLatin1Char(';')))
+        return QStringLiteral(";");
+    for (const QChar c : name)
+        if (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']') || c.category() == QChar::Other_Control
+            || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+            return c.category() == QChar::Other_Control || c == QChar::LineSeparator || c == QChar::ParagraphSeparator
+                ? QStringLiteral("换行")
+                : QString(c);
+    return {};
+}
+
+} // namespace
+
 QString systemNameProblem(const QString& name)
 {
     // The name becomes a key of [SysName] and the start of section names.
-    if (name.startsWith(QLatin1Char(';')))
+    const QString sign = badConfigSign(name);
+    if (sign == QLatin1String(";"))
         return QStringLiteral("信息系统名称不能以“;”开头！  ");
-    for (const QChar c : name)
-        if (c == QLatin1Char('=') || c == QLatin1Char('[') || c == QLatin1Char(']') || c.category() == QChar::Other_Control)
-            return QStringLiteral("信息系统名称中不能有“%1”！  ").arg(c.category() == QChar::Other_Control ? QStringLiteral("换行") : QString(c));
+    if (!sign.isEmpty())
+        return QStringLiteral("信息系统名称中不能有“%1”！  ").arg(sign);
+    return {};
+}
+
+QString configNameProblem(const QString& name)
+{
+    const QString sign = badConfigSign(name);
+    if (sign == QLatin1String(";"))
+        return QStringLiteral("名称“%1”不能以“;”开头！  ").arg(name);
+    if (!sign.isEmpty())
+        return QStringLiteral("名称“%1”中不能有“%2”！  ").arg(name, sign);
     return {};
 }
 

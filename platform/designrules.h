@@ -53,6 +53,10 @@ QString templateNameProblem(const QString& name);
 QString fieldNameProblem(const QString& name);
 // Empty when the name can be an information system's name in sys.ini.
 QString systemNameProblem(const QString& name);
+// Empty when a table or field name can go into a section name or a key of
+// sys.ini; otherwise the message telling why not ("[", "]", "=", a line
+// break or a leading ";" would change what the file says).
+QString configNameProblem(const QString& name);
 
 // Creates the definition table name + "b" with one row per column of an
 // outside table and lists it in [cyclostyle]. The table must not exist.

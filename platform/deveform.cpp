@@ -21,6 +21,8 @@
 #include "common/sqltext.h"
 #include "platform/accessfile.h"
 #include "platform/designrules.h"
+#include "platform/relationforms.h"
+#include "platform/ruleforms.h"
 #include "platform/platformkit.h"
 #include "platform/setdbform.h"
 #include "platform/sysnameforms.h"
@@ -47,6 +49,14 @@ void guarded(QWidget* parent, const std::function<void()>& action)
     } catch (const Error& e) {
         message(parent, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
     }
+}
+
+// The relation and rule editors: modal, written as they go.
+template <class Editor>
+void showEditor(QWidget* parent)
+{
+    Editor f(parent);
+    runModal(f);
 }
 
 // Restores the normal cursor however the block is left.
@@ -135,7 +145,7 @@ void TDeveForm::buildMenus()
     addItem(tables, QStringLiteral("修改字段附加设置"), {});
     addItem(tables, QStringLiteral("设置SQL数据表"), {});
     addItem(tables, QStringLiteral("删除或调整数据库表"), {});
-    addItem(tables, QStringLiteral("共用数据库表"), {});
+    addItem(tables, QStringLiteral("共用数据库表"), [this] { showEditor<TPublicTableForm>(this); }, false);
     addItem(tables, QStringLiteral("纳入数据库表"), [this] {
         if (!currentName.isEmpty())
             includeTable(currentName);
@@ -145,15 +155,18 @@ void TDeveForm::buildMenus()
     addItem(tables, QStringLiteral("复制旧表结构建新表"), {});
 
     QMenu* relations = top(QStringLiteral("设置数据表关联"));
-    for (const char* caption : {"主从关联", "引用关联", "汇总关联", "增减关联", "查询关联"})
-        addItem(relations, QString::fromUtf8(caption), {});
+    addItem(relations, QStringLiteral("主从关联"), [this] { showEditor<TAssociateForm>(this); }, false);
+    addItem(relations, QStringLiteral("引用关联"), [this] { showEditor<TOrientationForm>(this); }, false);
+    addItem(relations, QStringLiteral("汇总关联"), [this] { showEditor<TSummationForm>(this); }, false);
+    addItem(relations, QStringLiteral("增减关联"), [this] { showEditor<TAddAllayForm>(this); }, false);
+    addItem(relations, QStringLiteral("查询关联"), [this] { showEditor<TQueryAssoForm>(this); }, false);
 
     QMenu* other = top(QStringLiteral("其它设置"));
-    addItem(other, QStringLiteral("设置计算公式"), {});
+    addItem(other, QStringLiteral("设置计算公式"), [this] { showEditor<TFormulaForm>(this); }, false);
     addItem(other, QStringLiteral("设置系统名称"), [this] { setSystemName(); }, false);
-    addItem(other, QStringLiteral("设置自动编号"), {});
-    addItem(other, QStringLiteral("设置重名提示"), {});
-    addItem(other, QStringLiteral("设置数据库表显示"), {});
+    addItem(other, QStringLiteral("设置自动编号"), [this] { showEditor<TAutoIDForm>(this); }, false);
+    addItem(other, QStringLiteral("设置重名提示"), [this] { showEditor<TRepeatNameForm>(this); }, false);
+    addItem(other, QStringLiteral("设置数据库表显示"), [this] { showEditor<TShowTableForm>(this); }, false);
     addItem(other, QStringLiteral("删除或调整信息系统"), [this] { manageSystems(); });
     other->addSeparator();
     addItem(other, QStringLiteral("保存系统配置"), [this] { saveConfiguration(); }, false);

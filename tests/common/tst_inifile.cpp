@@ -125,6 +125,28 @@ private slots:
         QCOMPARE(readBytes(path("new.ini")), QStringLiteral("[节]\n键=值\n").toUtf8());
     }
 
+    // A reorder is one write that moves only the named key lines: a comment
+    // and a blank line stay put, so do the other sections, the encoding and
+    // the line ends; an unknown key is passed over.
+    void reorderSection()
+    {
+        const QString text = QStringLiteral("[人事订单AssoTable]\r\n甲=a>a\r\n; 说明\r\n乙=b>b\r\n丙=c>c\r\n\r\n"
+                                            "[其它]\r\n丙=1\r\n");
+        QStringEncoder enc("GB18030");
+        const QString p = path("reorder.ini");
+        writeBytes(p, QByteArray(enc.encode(text)));
+        IniFile ini(p);
+        ini.reorderSection("人事订单assotable", {"丙", "无", "甲", "乙"});
+        const QString expected = QStringLiteral("[人事订单AssoTable]\r\n丙=c>c\r\n; 说明\r\n甲=a>a\r\n乙=b>b\r\n\r\n"
+                                                "[其它]\r\n丙=1\r\n");
+        QCOMPARE(readBytes(p), QByteArray(QStringEncoder("GB18030").encode(expected)));
+        // keys left out keep their places after the ones named
+        ini.reorderSection("人事订单AssoTable", {"乙"});
+        QCOMPARE(ini.readSection("人事订单AssoTable"), (QStringList{"丙", "甲", "乙"}));
+        ini.reorderSection("无此节", {"甲"});
+        QCOMPARE(ini.readSection("其它"), QStringList{"丙"});
+    }
+
     void everyReadSeesTheDisk()
     {
         const QString p = path("fresh.ini");

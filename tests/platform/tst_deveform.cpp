@@ -100,11 +100,28 @@ private slots:
             hints << b->toolTip();
         QCOMPARE(hints, (QStringList{"开头", "上一个", "下一个", "结尾", "增加", "删除", "修改", "写入", "取消", "刷新"}));
         // an editor still to come says so and leaves the grid alone
-        f.item("主从关联")->trigger();
-        QCOMPARE(p->texts(), QStringList{"“主从关联”功能尚未提供。  "});
+        f.item("修改数据库表结构")->trigger();
+        QCOMPARE(p->texts(), QStringList{"“修改数据库表结构”功能尚未提供。  "});
         f.item("关于")->trigger();
         QCOMPARE(p->lastCaption(), QStringLiteral("关于  "));
         shot(&f, "deveform-empty");
+    }
+
+    // The relation and rule items open their editors.
+    void editorItems()
+    {
+        PlatformWorld w;
+        PromptGuard p;
+        DialogScript s;
+        TDeveForm f;
+        const QStringList items{"主从关联", "引用关联", "汇总关联", "增减关联", "查询关联", "设置计算公式",
+                                "设置自动编号", "设置重名提示", "设置数据库表显示", "共用数据库表"};
+        for (const QString& i : items)
+            f.item(i)->trigger();
+        QCOMPARE(s.shown, (QStringList{"TAssociateForm", "TOrientationForm", "TSummationForm", "TAddAllayForm",
+                                       "TQueryAssoForm", "TFormulaForm", "TAutoIDForm", "TRepeatNameForm",
+                                       "TShowTableForm", "TPublicTableForm"}));
+        QVERIFY(p->texts().isEmpty());
     }
 
     void outsideDatabase()
