@@ -139,6 +139,10 @@ SqlTableSource sqlTableSource(const QString& system, const QString& table)
     }
     while (s.statement.endsWith(QLatin1Char(';')))
         s.statement.chop(1);
+    // Without a stored statement the table is read as it stands (a view of
+    // that name, or a table).
+    if (s.statement.isEmpty() && sql::isBareIdentifier(table, nullptr, 200))
+        s.statement = QStringLiteral("Select * From ") + table;
     s.sourceTable = dataIni().readString(QStringLiteral("SourceTable"), table, QString());
     if (s.sourceTable.isEmpty())
         s.sourceTable = firstFromTable(s.statement);

@@ -60,7 +60,7 @@ bool openSpecial(Connection& c, const QString& system, const QString& name, QWid
 // What the runtime knows of an SQL-defined table: its statement and the
 // table whose definitions, value lists and formulas it borrows.
 struct SqlTableSource {
-    QString statement;      // FSQLMemo, empty when the table has no definition
+    QString statement;      // FSQLMemo; "Select * From T" when the table has no definition
     QString sourceTable;    // [SourceTable], else the first table after FROM
 };
 SqlTableSource sqlTableSource(const QString& system, const QString& table);

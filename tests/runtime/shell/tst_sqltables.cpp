@@ -141,17 +141,21 @@ private slots:
         shot(&f, "sqltable-enterable");
     }
 
-    void missingStatementKeepsTable()
+    void tableWithoutStatement()
     {
         ShellWorld w;
         PromptGuard p;
         TMainForm f;
         f.show();
         f.enterQuery();
+        // Without a stored statement it is read as a table (or view) of that name.
         QVERIFY(!f.openTable("虚表", 0));
-        QCOMPARE(p->lastText(), QStringLiteral("没有找到SQL数据表“虚表”的SQL内容！  "));
+        QVERIFY(!p->lastText().isEmpty());
         QCOMPARE(f.currentTable, QStringLiteral("职工"));
         QVERIFY(f.master()->active());
+        w.db.conn().exec("CREATE VIEW 虚表 AS SELECT 姓名 FROM 职工 WHERE 部门='销售部'");
+        QVERIFY(f.openTable("虚表", 0));
+        QCOMPARE(f.master()->recordCount(), 2);
     }
 
     // Three keys show three items in section order; a system without any
