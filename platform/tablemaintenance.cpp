@@ -71,6 +71,15 @@ void fillSystems(QComboBox* box)
     box->setCurrentIndex(-1);
 }
 
+// The table chooser after a system was chosen: its tables, none chosen.
+void fillTables(QComboBox* tables, const QString& system)
+{
+    const QSignalBlocker block(tables);
+    tables->clear();
+    tables->addItems(dataIni().readSection(system + QStringLiteral("Table")));
+    tables->setCurrentIndex(-1);
+}
+
 } // namespace
 
 // ---- operations ------------------------------------------------------------------
@@ -393,10 +402,7 @@ TReDBForm::TReDBForm(Connection* c, QWidget* parent) : QDialog(parent), conn(c)
 
 void TReDBForm::systemChosen()
 {
-    const QSignalBlocker block(ComboBox2);
-    ComboBox2->clear();
-    ComboBox2->addItems(dataIni().readSection(ComboBox1->currentText() + QStringLiteral("Table")));
-    ComboBox2->setCurrentIndex(-1);
+    fillTables(ComboBox2, ComboBox1->currentText());
     DBGrid1->setRowCount(0);
     Edit1->clear();
 }
@@ -535,10 +541,7 @@ TReFieldForm::TReFieldForm(Connection* c, QWidget* parent) : QDialog(parent), co
 
 void TReFieldForm::systemChosen()
 {
-    const QSignalBlocker block(ComboBox2);
-    ComboBox2->clear();
-    ComboBox2->addItems(dataIni().readSection(ComboBox1->currentText() + QStringLiteral("Table")));
-    ComboBox2->setCurrentIndex(-1);
+    fillTables(ComboBox2, ComboBox1->currentText());
 }
 
 void TReFieldForm::tableChosen()
