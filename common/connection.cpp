@@ -213,8 +213,10 @@ void mapTypeAt(QList<Token>& t, int i, const QHash<QString, QString>& types)
     auto it = types.constFind(t.at(i).text.toLower());
     if (it == types.constEnd())
         return;
+    // FLOAT(n) keeps no precision where it becomes "double precision".
+    const bool dropsPrecision = it->contains(QLatin1Char('(')) || t.at(i).is("float");
     t[i].text = *it;
-    if (it->contains(QLatin1Char('('))) {
+    if (dropsPrecision) {
         const int j = sql::nextSignificant(t, i + 1);
         if (j > 0 && t.at(j).isPunct('(')) {
             const int k = matchingParen(t, j);

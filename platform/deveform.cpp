@@ -25,7 +25,10 @@
 #include "platform/ruleforms.h"
 #include "platform/platformkit.h"
 #include "platform/setdbform.h"
+#include "platform/sqlforms.h"
 #include "platform/sysnameforms.h"
+#include "platform/tablemaintenance.h"
+#include "runtime/exchange/newtableform.h"
 
 namespace tess {
 
@@ -39,6 +42,14 @@ QString openFailure(const QString& why)
 }
 
 const QString kWarn = QStringLiteral("警告  ");
+
+// A maintenance window over the system database, shown modally.
+template <class Form>
+void showDialog(QWidget* parent)
+{
+    Form f(&db(), parent);
+    runModal(f);
+}
 
 // Runs a command; an error it raises is shown with its text and the window goes on.
 void guarded(QWidget* parent, const std::function<void()>& action)
@@ -141,10 +152,11 @@ void TDeveForm::buildMenus()
 
     QMenu* tables = top(QStringLiteral("创建数据库表"));
     addItem(tables, QStringLiteral("新建数据库表结构"), [this] { newTable(); });
-    addItem(tables, QStringLiteral("修改数据库表结构"), {});
-    addItem(tables, QStringLiteral("修改字段附加设置"), {});
-    addItem(tables, QStringLiteral("设置SQL数据表"), {});
-    addItem(tables, QStringLiteral("删除或调整数据库表"), {});
+    addItem(tables, QStringLiteral("修改数据库表结构"), [this] { showDialog<TReDBForm>(this); });
+    addItem(tables, QStringLiteral("修改字段附加设置"), [this] { showDialog<TReFieldForm>(this); });
+    addItem(tables, QStringLiteral("设置SQL数据表"), [this] { showDialog<TSQLForm>(this); });
+    addItem(tables, QStringLiteral("设置特殊处理"), [this] { showDialog<TSpecialSetForm>(this); });
+    addItem(tables, QStringLiteral("删除或调整数据库表"), [this] { showDialog<TDelTableForm>(this); });
     addItem(tables, QStringLiteral("共用数据库表"), [this] { showEditor<TPublicTableForm>(this); }, false);
     addItem(tables, QStringLiteral("纳入数据库表"), [this] {
         if (!currentName.isEmpty())
@@ -152,7 +164,7 @@ void TDeveForm::buildMenus()
     });
     item(QStringLiteral("纳入数据库表"))->setVisible(false);
     addItem(tables, QStringLiteral("转化成为模板"), [this] { convertToTemplate(); }, false);
-    addItem(tables, QStringLiteral("复制旧表结构建新表"), {});
+    addItem(tables, QStringLiteral("复制旧表结构建新表"), [this] { showDialog<TNewTableForm>(this); });
 
     QMenu* relations = top(QStringLiteral("设置数据表关联"));
     addItem(relations, QStringLiteral("主从关联"), [this] { showEditor<TAssociateForm>(this); }, false);

@@ -50,6 +50,8 @@ public:
     int subsystemMode = 0;    // 0 none, 1 entry "录入系统", 2 query "查询系统"
     int startSubsystem = 1;
     int tableKind = 0;        // 0 ordinary, 1 enterable SQL table, 2 virtual table
+    QString sqlStatement;     // statement of the SQL-defined table held
+    QString sqlSourceTable;   // the table it borrows definitions and value lists from
     int relationMode = 0;     // 0 none, 1 master-detail, 2 query table
     QString activeSlot = QStringLiteral("Table1");
     bool started = false;
@@ -145,6 +147,9 @@ public:
     void buildAllowedSystems();
     void chooseSystem(const QString& system);
     void buildTableMenu(const QString& system);
+    // "特殊处理": one item per key of [system + "Special"]; a system without
+    // any leaves the items as they are.
+    void buildSpecialMenu(const QString& system);
     void tableItemClicked(const QString& caption);
     bool openTable(const QString& table, int relation);
     bool enterEntry();

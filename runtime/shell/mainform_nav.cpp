@@ -11,6 +11,7 @@
 #include "common/prompts.h"
 #include "common/sqltext.h"
 #include "runtime/query/querycommands.h"
+#include "runtime/rules/specialprocessing.h"
 #include "runtime/shell/mainform.h"
 #include "runtime/shell/pageview.h"
 
@@ -97,6 +98,7 @@ void TMainForm::startUp()
         connect(a, &QAction::triggered, this, [this, sys] { chooseSystem(sys); });
     }
     menu(QStringLiteral("特殊处理"))->menuAction()->setVisible(true);
+    buildSpecialMenu(currentSystem);
     showReminders();
     buildTableMenu(currentSystem);
 }
@@ -125,6 +127,7 @@ void TMainForm::chooseSystem(const QString& system)
     currentSystem = system;
     ADOTable1->setFiltered(false);
     ADOTable1->setFilter(QString());
+    buildSpecialMenu(system);
     buildTableMenu(system);
 }
 
@@ -225,17 +228,39 @@ bool TMainForm::openTable(const QString& table, int relation)
         fieldDef = openDefinitions(db(), table, columns, this);
         definitionsInUse = true;
     } else {
+        // An SQL-defined table shows the rows of its statement; it must run
+        // before the window lets go of the table it has.
+        const rules::SqlTableSource src = rules::sqlTableSource(currentSystem, table);
+        if (src.statement.isEmpty()) {
+            warning(this, QStringLiteral("没有找到SQL数据表“%1”的SQL内容！  ").arg(table));
+            return false;
+        }
+        QList<ColumnInfo> columns;
+        auto* probe = new DataSet(&db(), this);
+        probe->setSql(src.statement);
+        try {
+            probe->open();
+            columns = probe->fieldList();
+        } catch (const Error& e) {
+            delete probe;
+            message(this, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
+            return false;
+        }
+        delete probe;
         closeData();
         DBGrid1->setModel(nullptr);
-        fieldDef = FieldDefinition();
+        fieldDef = rules::borrowedDefinitions(db(), src.sourceTable, columns);
         definitionsInUse = false;
+        sqlStatement = src.statement;
+        sqlSourceTable = src.sourceTable;
     }
     currentTable = table;
     tableKind = newKind;
     relationMode = relation;
     multiTableQuery = false;
     buildCategoryTree();
-    queryCommands->tableOpened(table, query::QueryFields::fromDefinition(fieldDef), defaultOrderOf(table), tableKind);
+    queryCommands->tableOpened(newKind == 0 ? table : rules::derivedSource(sqlStatement, table),
+                               query::QueryFields::fromDefinition(fieldDef), defaultOrderOf(table), tableKind);
     pageView->build(fieldDef, definitionsInUse);
     // Extra tab pages of the previous table go; related tables get theirs.
     detachDetail();
@@ -281,7 +306,7 @@ bool TMainForm::enterEntry()
             ADOTable1->setTableName(currentTable);
         } else {
             ADOQuery1->setReadOnly(false);
-            ADOQuery1->setSql(QStringLiteral("Select * From ") + currentTable);
+            ADOQuery1->setSql(sqlStatement);
         }
         ds->open();
     } catch (const Error&) {
@@ -398,7 +423,7 @@ void TMainForm::buildCategoryTree()
     // SQL-defined tables take their drop-down columns from their source.
     QString source = currentTable;
     if (tableKind != 0)
-        source = dataIni().readString(QStringLiteral("SourceTable"), currentTable, QString());
+        source = sqlSourceTable;
     if (source.isEmpty()) {
         root->setExpanded(true);
         return;

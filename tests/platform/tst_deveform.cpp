@@ -88,9 +88,9 @@ private slots:
         QCOMPARE(topMenus(f), (QStringList{"文件", "创建数据库表", "设置数据表关联", "其它设置", "帮助"}));
         QCOMPARE(captions(f.menu("文件")), (QStringList{"打开数据库", "退出"}));
         QCOMPARE(captions(f.menu("创建数据库表")),
-                 (QStringList{"新建数据库表结构", "修改数据库表结构", "修改字段附加设置", "设置SQL数据表", "删除或调整数据库表",
-                              "共用数据库表", "转化成为模板", "复制旧表结构建新表"}));
-        QCOMPARE(captions(f.menu("创建数据库表"), false).indexOf("纳入数据库表"), 6);   // there, hidden
+                 (QStringList{"新建数据库表结构", "修改数据库表结构", "修改字段附加设置", "设置SQL数据表", "设置特殊处理",
+                              "删除或调整数据库表", "共用数据库表", "转化成为模板", "复制旧表结构建新表"}));
+        QCOMPARE(captions(f.menu("创建数据库表"), false).indexOf("纳入数据库表"), 7);   // there, hidden
         QCOMPARE(captions(f.menu("设置数据表关联")), (QStringList{"主从关联", "引用关联", "汇总关联", "增减关联", "查询关联"}));
         QCOMPARE(captions(f.menu("其它设置")), (QStringList{"设置计算公式", "设置系统名称", "设置自动编号", "设置重名提示",
                                                            "设置数据库表显示", "删除或调整信息系统", "保存系统配置"}));

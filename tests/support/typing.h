@@ -1,20 +1,26 @@
 #pragma once
-#include <QApplication>
-#include <QKeyEvent>
+// Typing into an editor as a person does: key presses for ASCII, the input
+// method's commit for anything else (Chinese comes from an input method;
+// QTest's key clicks take ASCII only).
+#include <QCoreApplication>
+#include <QInputMethodEvent>
+#include <QTest>
 #include <QWidget>
 
 namespace tess::test {
 
-// Types text into a widget key by key, as a person does; characters beyond
-// ASCII come as key presses that carry their text, as an input method
-// delivers Chinese (QTest::keyClicks takes ASCII only).
 inline void typeText(QWidget* w, const QString& text)
 {
-    for (const QChar ch : text) {
-        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &press);
-        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-        QApplication::sendEvent(w, &release);
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n')) {
+            QTest::keyClick(w, Qt::Key_Return);
+        } else if (c.unicode() < 0x80) {
+            QTest::keyClicks(w, QString(c));
+        } else {
+            QInputMethodEvent ime;
+            ime.setCommitString(QString(c));
+            QCoreApplication::sendEvent(w, &ime);
+        }
     }
 }
 
