@@ -521,6 +521,12 @@ static void plusToConcat(QList<Token>& t)
                 return i;
         return -1;
     };
+    // A word before "(" names a function unless it is a keyword ("SELECT (a+b)").
+    static const QStringList keywords{"select", "where", "and", "or", "not", "on", "by", "in", "as", "when", "then",
+                                      "else", "case", "from", "having", "exists", "values", "distinct", "like"};
+    auto isCall = [&](int name) {
+        return name >= 0 && t.at(name).type == Token::Word && !keywords.contains(t.at(name).text.toLower());
+    };
     auto isConcat = [&](int i) { return i >= 0 && t.at(i).type == Token::Punct && t.at(i).text == QLatin1String("||"); };
     // Operand ending at j (left of an operator): its first token index and whether it is text.
     auto textCall = [&](int name, int open, int close) {
@@ -573,8 +579,8 @@ static void plusToConcat(QList<Token>& t)
                     const int open = matchBack(l);
                     if (open >= 0) {
                         const int name = prev(open);
-                        text = textCall(name, open, l) || (!(name >= 0 && t.at(name).type == Token::Word) && groupJoins(open, l));
-                        l = (name >= 0 && t.at(name).type == Token::Word) ? name : open;
+                        text = isCall(name) ? textCall(name, open, l) : groupJoins(open, l);
+                        l = isCall(name) ? name : open;
                     }
                 }
                 text = text || isConcat(prev(l));
@@ -584,7 +590,7 @@ static void plusToConcat(QList<Token>& t)
                 int end = r;
                 if (t.at(r).type == Token::String)
                     text = true;
-                else if (t.at(r).isPunct('(') || (t.at(r).type == Token::Word && sql::nextSignificant(t, r + 1) >= 0
+                else if (t.at(r).isPunct('(') || (isCall(r) && sql::nextSignificant(t, r + 1) >= 0
                                                   && t.at(sql::nextSignificant(t, r + 1)).isPunct('('))) {
                     const int open = t.at(r).isPunct('(') ? r : sql::nextSignificant(t, r + 1);
                     int depth = 0;

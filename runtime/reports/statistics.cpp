@@ -199,6 +199,7 @@ void TComForm::Button21Click()
             aliases << a;
         }
     }
+    ComboBox1->hide();
     if (in.names.isEmpty() || !conn)
         return;
     const QString sql = statisticsSql(in.names.first(), fields, in.table, in.condition);
