@@ -398,8 +398,10 @@ MasterDetailReport::Mark MasterDetailReport::layPage(int i, ReportPage* out)
         const QList<QStringList>& ds = detailsOf(at.master, row.first());
         if (at.detail < 0) {
             // The master's band: its values over the detail captions.
-            if (y + opt.rowHeight > bottom && placedSomething)
+            if (y + opt.rowHeight > bottom && placedSomething) {
+                pg.line(QPointF(area.left(), y), QPointF(area.right(), y));
                 return at;
+            }
             const qreal half = opt.rowHeight / 2.0;
             pg.text(QRectF(area.left(), y, area.width(), opt.rowHeight), QString(), QFont(), 0,
                     FrameTop | FrameLeft | FrameRight);
@@ -414,8 +416,10 @@ MasterDetailReport::Mark MasterDetailReport::layPage(int i, ReportPage* out)
             at.detail = 0;
         }
         while (at.detail < ds.size()) {
-            if (y + dh > bottom && placedSomething)
+            if (y + dh > bottom && placedSomething) {
+                pg.line(QPointF(area.left(), y), QPointF(area.right(), y));
                 return at;
+            }
             pg.text(QRectF(area.left(), y, area.width(), dh), QString(), QFont(), 0, FrameLeft | FrameRight);
             p.cells(y, dh, -1, 0, QString(), dpos, dcols, ds.at(at.detail), opt.rowFont, Qt::AlignCenter);
             y += dh;
