@@ -1494,6 +1494,13 @@ QVariant Connection::fromEngine(const QVariant& v, FieldKind kind)
     case ftWord:
     case ftLargeint:
     case ftAutoInc: {
+        // SQLite gives an expression (SUM, AVG) the kind of its first value:
+        // a later value with a fraction is kept, not rounded.
+        if (type == QMetaType::Double) {
+            const double f = v.toDouble();
+            if (std::isfinite(f) && f != std::trunc(f))
+                return f;
+        }
         bool ok = false;
         const qlonglong x = v.toLongLong(&ok);
         if (ok)

@@ -4,6 +4,8 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QFontMetricsF>
+#include <QScopeGuard>
 
 namespace tess::reports {
 
@@ -42,11 +44,16 @@ void paintPage(QPainter& p, const ReportPage& page, qreal scale)
 {
     p.save();
     p.scale(scale, scale);
+    p.setPen(Qt::black);
+    QFont lastFont;
+    bool fontSet = false;
+    QFontMetricsF metrics(p.font());
     for (const ReportItem& it : page.items) {
         switch (it.kind) {
         case ReportItem::Line: {
             p.setPen(QPen(Qt::black, it.frameWidth));
             p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
+            p.setPen(Qt::black);
             break;
         }
         case ReportItem::Drawing:
@@ -62,19 +69,26 @@ void paintPage(QPainter& p, const ReportPage& page, qreal scale)
             break;
         case ReportItem::Text: {
             if (!it.text.isEmpty()) {
-                p.setPen(Qt::black);
-                p.setFont(reportFont(it.font));
+                if (!fontSet || it.font != lastFont) {
+                    lastFont = it.font;
+                    fontSet = true;
+                    p.setFont(reportFont(it.font));
+                    metrics = QFontMetricsF(p.font());
+                }
                 const QRectF inner = it.rect.adjusted(2, 0, -2, 0);
                 int flags = it.alignment;
                 if (it.wrap)
                     flags |= Qt::TextWordWrap;
-                p.save();
-                p.setClipRect(it.rect);
-                p.drawText(inner, flags, it.text);
-                p.restore();
+                // A text wider than its cell is cut short with "…" rather
+                // than clipped: a clip per cell makes PDFs large and slow.
+                QString text = it.text;
+                if (!it.wrap && metrics.horizontalAdvance(text) > inner.width())
+                    text = metrics.elidedText(text, Qt::ElideRight, inner.width());
+                p.drawText(inner, flags, text);
             }
             if (it.frame) {
                 p.setPen(QPen(Qt::black, it.frameWidth));
+                const auto restorePen = qScopeGuard([&] { p.setPen(Qt::black); });
                 const QRectF r = it.rect;
                 if (it.frame & FrameLeft)
                     p.drawLine(r.topLeft(), r.bottomLeft());

@@ -429,6 +429,9 @@ void GroupingForm::updateFooter()
 
 void GroupingForm::syncFooter()
 {
+    // The footer's first cell sits under the row markers and the first column.
+    footer->verticalHeader()->setVisible(DBGridEh1->verticalHeader()->isVisible());
+    footer->verticalHeader()->setFixedWidth(DBGridEh1->verticalHeader()->width());
     for (int c = 0; c < footer->columnCount(); ++c)
         footer->setColumnWidth(c, DBGridEh1->columnWidth(c));
     footer->horizontalScrollBar()->setValue(DBGridEh1->horizontalScrollBar()->value());
