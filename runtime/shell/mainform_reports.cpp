@@ -20,7 +20,7 @@ void TMainForm::reportCommand(const QString& caption)
 {
     Connection* c = dataModule() ? dataModule()->ADOConnection1 : nullptr;
     const bool query = subsystemMode == 2;
-    if (caption == QLatin1String("一般统计")) {
+    if (caption == QStringLiteral("一般统计")) {
         if (!query) {
             warning(this, QStringLiteral("查询状态才能统计！  "));
             return;
@@ -29,14 +29,14 @@ void TMainForm::reportCommand(const QString& caption)
                                     queryCommands->held().condition};
         reports::TComForm form(c, in, this);
         runModal(form);
-    } else if (caption == QLatin1String("普通报表") || caption == QLatin1String("打印")) {
+    } else if (caption == QStringLiteral("普通报表") || caption == QStringLiteral("打印")) {
         if (!query) {
             warning(this, QStringLiteral("查询状态才能打印！  "));
             return;
         }
         reports::TPrintForm form(reports::PrintInput{fieldDef.names, fieldDef.captions, ADOQuery1}, this);
         runModal(form);
-    } else if (caption == QLatin1String("主从报表")) {
+    } else if (caption == QStringLiteral("主从报表")) {
         if (!query || relationMode != 1) {
             warning(this, QStringLiteral("查询状态才能打印！  "));
             return;
@@ -76,10 +76,10 @@ void TMainForm::reportCommand(const QString& caption)
         };
         reports::TPrintForm2 form(in, this);
         runModal(form);
-    } else if (caption == QLatin1String("汇总报表")) {
+    } else if (caption == QStringLiteral("汇总报表")) {
         reports::TSumRepForm form(c, currentSystem, this);
         runModal(form);
-    } else if (caption == QLatin1String("图表分析")) {
+    } else if (caption == QStringLiteral("图表分析")) {
         reports::TDBChartForm form(c, currentSystem, this);
         runModal(form);
     }
