@@ -216,6 +216,13 @@ public:
     // ---- field rules ------------------------------------------------------------
     rules::FieldRules fieldRules;
     void connectRules();
+    // The table a slot shows: the open table, the active tab's, the sub-detail's.
+    QString slotTable(const QString& slot) const;
+    // Runs a rule that may fail: the hourglass meanwhile, the failure's text
+    // in a message; false when it failed.
+    bool runRule(const std::function<void()>& rule, bool busy = false);
+    // Reference pick: the "…" of a reference field.
+    void pickReference(const QString& slot, DataSet* ds, const QString& field);
     // The start-up check: "今日提醒" with the records due from today on.
     void showReminders();
 
@@ -233,6 +240,7 @@ signals:
     void numberRequested(const QString& slot, DataSet* ds, bool wasEmpty);   // 增加: automatic numbering
     void homologyRequested(const QString& slot, DataSet* ds);    // detail 增加: homology copying
     void resultFieldEntered(const QString& slot, DataSet* ds, int field);   // formulas
+    void columnLeft(const QString& slot, DataSet* ds, int column);          // summation into the master
     void referenceRequested(const QString& slot, DataSet* ds, const QString& field);   // "…" of a reference column
     void conditionRequested(const QString& field);               // "…" of a query-table condition
 
