@@ -70,7 +70,7 @@ public:
                 QStringList texts;
                 int k = 0;
                 for (int c = 0; c < idx.size(); ++c)
-                    texts << (idx.at(c) < 0 ? QString() : DataSet::displayText(v.at(k++), kinds.at(c)));
+                    texts << (idx.at(c) < 0 ? QString() : text(v.at(k++), kinds.at(c)));
                 chunk << texts;
                 return chunk.size() < want;
             }, first);
@@ -79,6 +79,14 @@ public:
     }
 
 private:
+    // A double shows as a number (3653.9), also in a column whose kind was
+    // taken from an integer first value.
+    static QString text(const QVariant& v, FieldKind kind)
+    {
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return DataSet::displayText(v, kind);
+    }
     DataSet* ds;
     QList<int> idx, read;
     QList<FieldKind> kinds;

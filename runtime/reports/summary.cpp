@@ -223,6 +223,13 @@ GroupingForm::GroupingForm(Connection* c, const QString& sys, bool chart, QWidge
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     model = new DataSetModel(ADOQuery1, this);
     DBGridEh1->setModel(model);
+    // Sums and averages read as doubles show as numbers, not as their binary
+    // expansion (3653.9, not 3653.9000000000001).
+    model->setFormatter([this](int field, const QVariant& v) {
+        if (v.typeId() == QMetaType::Double)
+            return QString::number(v.toDouble(), 'g', 15);
+        return DataSet::displayText(v, ADOQuery1->fieldKind(field));
+    });
     DBGridEh1->verticalHeader()->setDefaultSectionSize(20);
     footer = new QTableWidget(1, 0);
     footer->horizontalHeader()->hide();
@@ -717,6 +724,9 @@ bool TDBChartForm::startClicked()
     auto* x = new QBarCategoryAxis;
     x->append(categories);
     x->setTitleText(groups.join(QLatin1Char(',')));
+    // Many groups: labels stand upright so that each stays readable.
+    if (categories.size() > 8)
+        x->setLabelsAngle(-90);
     chart->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     auto* y = new QValueAxis;
