@@ -507,8 +507,124 @@ void Connection::openOdbc(const QString& connect)
     d.kind = EngineKind::ODBC;
 }
 
+// SQL Server joins texts with "+"; SQLite and PostgreSQL write "||" ("+"
+// adds numbers on SQLite and fails for two texts on PostgreSQL). A "+" joins
+// texts when one of its operands is a text literal, a call of a function
+// that gives text, a bracket whose content is a joined text, or a neighbour
+// in a chain of "+" that already joins texts. A "+" between columns alone
+// stays an addition: their types are not known here.
+static void plusToConcat(QList<Token>& t)
+{
+    static const QStringList textFunctions{"ltrim", "rtrim", "trim", "str", "left", "right", "substring", "upper",
+                                           "lower", "replace", "char", "nchar", "space", "concat"};
+    auto prev = [&](int i) {
+        for (--i; i >= 0; --i)
+            if (t.at(i).type != Token::Space && t.at(i).type != Token::Comment)
+                return i;
+        return -1;
+    };
+    // A word before "(" names a function unless it is a keyword ("SELECT (a+b)").
+    static const QStringList keywords{"select", "where", "and", "or", "not", "on", "by", "in", "as", "when", "then",
+                                      "else", "case", "from", "having", "exists", "values", "distinct", "like"};
+    auto isCall = [&](int name) {
+        return name >= 0 && t.at(name).type == Token::Word && !keywords.contains(t.at(name).text.toLower());
+    };
+    auto isConcat = [&](int i) { return i >= 0 && t.at(i).type == Token::Punct && t.at(i).text == QLatin1String("||"); };
+    // Operand ending at j (left of an operator): its first token index and whether it is text.
+    auto textCall = [&](int name, int open, int close) {
+        if (name < 0 || t.at(name).type != Token::Word)
+            return false;
+        const QString f = t.at(name).text.toLower();
+        if (textFunctions.contains(f))
+            return true;
+        if (f == QLatin1String("cast") || f == QLatin1String("convert"))
+            for (int k = open; k < close; ++k)
+                if (t.at(k).type == Token::Word
+                    && QStringList{"varchar", "char", "text", "nvarchar", "nchar"}.contains(t.at(k).text.toLower()))
+                    return true;
+        return false;
+    };
+    auto groupJoins = [&](int open, int close) {
+        int depth = 0;
+        for (int k = open + 1; k < close; ++k) {
+            if (t.at(k).isPunct('('))
+                ++depth;
+            else if (t.at(k).isPunct(')'))
+                --depth;
+            else if (depth == 0 && isConcat(k))
+                return true;
+        }
+        const int a = sql::nextSignificant(t, open + 1);
+        return a >= 0 && a == prev(close) && t.at(a).type == Token::String;
+    };
+    auto matchBack = [&](int close) {
+        int depth = 0;
+        for (int k = close; k >= 0; --k) {
+            if (t.at(k).isPunct(')'))
+                ++depth;
+            else if (t.at(k).isPunct('(') && --depth == 0)
+                return k;
+        }
+        return -1;
+    };
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < t.size(); ++i) {
+            if (!t.at(i).isPunct('+'))
+                continue;
+            bool text = false;
+            int l = prev(i);
+            if (l >= 0) {
+                if (t.at(l).type == Token::String)
+                    text = true;
+                else if (t.at(l).isPunct(')')) {
+                    const int open = matchBack(l);
+                    if (open >= 0) {
+                        const int name = prev(open);
+                        text = isCall(name) ? textCall(name, open, l) : groupJoins(open, l);
+                        l = isCall(name) ? name : open;
+                    }
+                }
+                text = text || isConcat(prev(l));
+            }
+            int r = sql::nextSignificant(t, i + 1);
+            if (!text && r >= 0) {
+                int end = r;
+                if (t.at(r).type == Token::String)
+                    text = true;
+                else if (t.at(r).isPunct('(') || (isCall(r) && sql::nextSignificant(t, r + 1) >= 0
+                                                  && t.at(sql::nextSignificant(t, r + 1)).isPunct('('))) {
+                    const int open = t.at(r).isPunct('(') ? r : sql::nextSignificant(t, r + 1);
+                    int depth = 0;
+                    int close = -1;
+                    for (int k = open; k < t.size() && close < 0; ++k) {
+                        if (t.at(k).isPunct('('))
+                            ++depth;
+                        else if (t.at(k).isPunct(')') && --depth == 0)
+                            close = k;
+                    }
+                    if (close > 0) {
+                        text = open == r ? groupJoins(open, close) : textCall(r, open, close);
+                        end = close;
+                    }
+                }
+                text = text || isConcat(sql::nextSignificant(t, end + 1));
+            }
+            if (text) {
+                t[i].text = QStringLiteral("||");
+                changed = true;
+            }
+        }
+    }
+}
+
 QString Connection::translate(const QString& text) const
 {
+    if (d.kind == EngineKind::SQLite && text.contains(QLatin1Char('+'))) {
+        QList<Token> t = sql::lex(text);
+        plusToConcat(t);
+        return sql::join(t);
+    }
     if (d.kind != EngineKind::PostgreSQL)
         return text;
     QList<Token> t = sql::lex(text);
@@ -544,6 +660,7 @@ QString Connection::translate(const QString& text) const
     for (Token& k : t)
         if (k.is("like"))
             k.text = d.likeOperator;
+    plusToConcat(t);
     return sql::join(t);
 }
 
@@ -1379,6 +1496,13 @@ QVariant Connection::fromEngine(const QVariant& v, FieldKind kind)
     case ftWord:
     case ftLargeint:
     case ftAutoInc: {
+        // SQLite gives an expression (SUM, AVG) the kind of its first value:
+        // a later value with a fraction is kept, not rounded.
+        if (type == QMetaType::Double) {
+            const double f = v.toDouble();
+            if (std::isfinite(f) && f != std::trunc(f))
+                return f;
+        }
         bool ok = false;
         const qlonglong x = v.toLongLong(&ok);
         if (ok)

@@ -281,7 +281,7 @@ void TMainForm::buildMenus()
     items.insert(QStringLiteral("导出"), exp->menuAction());
     addItem(exp, QStringLiteral("导出到Word中"));
     addItem(exp, QStringLiteral("导出到Excel中"));
-    addItem(file, QStringLiteral("打印"));
+    addItem(file, QStringLiteral("打印"), [this] { reportCommand(QStringLiteral("打印")); });
     file->addSeparator();
     addItem(file, QStringLiteral("退出"), [this] { close(); });
 
@@ -316,7 +316,7 @@ void TMainForm::buildMenus()
 
     QMenu* stat = top(QStringLiteral("统计报表"));
     for (const char* c : {"一般统计", "普通报表", "主从报表", "汇总报表", "图表分析"})
-        addItem(stat, QString::fromUtf8(c));
+        addItem(stat, QString::fromUtf8(c), [this, c] { reportCommand(QString::fromUtf8(c)); });
 
     top(QStringLiteral("特殊报表"));
 

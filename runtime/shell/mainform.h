@@ -174,6 +174,8 @@ public:
     void startProgram(const QString& what);
     // Feature windows not built yet report so.
     void notAvailable(const QString& feature);
+    // 一般统计, 普通报表 (文件 ▸ 打印), 主从报表, 汇总报表, 图表分析.
+    void reportCommand(const QString& caption);
 
     // Layout saved at close; tests call it directly.
     void saveLayout();
