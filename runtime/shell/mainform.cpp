@@ -223,6 +223,7 @@ void TMainForm::FormCreate()
     connectQuery();
     connectRelations();
     connectBatch();
+    connectExport();
     arrange();
     applySubsystemMenus();
 }

@@ -203,6 +203,7 @@ public:
     void deleteAll();             // 全部删除
     void sqlEdit();               // 利用SQL编辑 (super-user only)
     void restoreConfig();         // 恢复系统配置
+    void exportRecords();         // 导出到Word中, 导出到Excel中
     // Before a set with an unwritten record is closed (another table,
     // subsystem or tab): write it, drop it, or stay. False means stay.
     bool resolvePending();
@@ -275,6 +276,7 @@ private:
     void connectQuery();
     void connectRelations();
     void connectBatch();
+    void connectExport();
     query::QuerySource batchSource() const;
     void reopenAfterBatch();
     void buildLayoutMenu();
