@@ -321,6 +321,7 @@ QSqlDatabase Connection::database() const
 void Connection::close()
 {
     columnCache.clear();
+    keyCache.clear();
     if (QSqlDatabase::contains(name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -1178,6 +1179,45 @@ QList<ColumnInfo> Connection::columns(const QString& table)
 void Connection::forgetColumns()
 {
     columnCache.clear();
+    keyCache.clear();
+}
+
+QStringList Connection::keyColumns(const QString& table)
+{
+    if (d.kind != EngineKind::PostgreSQL)
+        return {};
+    const QString key = table.toLower();
+    auto known = keyCache.constFind(key);
+    if (known != keyCache.constEnd())
+        return *known;
+    // The primary key, else the first unique index on plain columns that
+    // are all NOT NULL.
+    QSqlQuery q = select(QStringLiteral(
+        "SELECT i.indexrelid, a.attname, a.attnotnull FROM pg_index i "
+        "JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) ON true "
+        "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+        "WHERE i.indrelid = to_regclass(?) AND i.indisunique AND i.indisvalid AND i.indpred IS NULL "
+        "AND i.indexprs IS NULL ORDER BY i.indisprimary DESC, i.indexrelid, k.n"), {table});
+    QStringList out, cols;
+    QVariant index;
+    bool usable = true;
+    auto done = [&] {
+        if (out.isEmpty() && usable && !cols.isEmpty())
+            out = cols;
+    };
+    while (q.next()) {
+        if (q.value(0) != index) {
+            done();
+            index = q.value(0);
+            cols.clear();
+            usable = true;
+        }
+        cols << q.value(1).toString();
+        usable = usable && q.value(2).toBool();
+    }
+    done();
+    keyCache.insert(key, out);
+    return out;
 }
 
 QList<ColumnInfo> Connection::readColumns(const QString& table)
