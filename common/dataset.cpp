@@ -550,6 +550,29 @@ std::vector<DataSet::Stretch> DataSet::stretches(const QVector<QVariant>& k, boo
             out.push_back(Stretch{t.expr + QStringLiteral(" IS NOT NULL"), {}});
         return out;
     }
+    // One direction and no NULL after the first term: a row value says it
+    // (quicker for the engine to plan).
+    bool rowValue = true;
+    for (int i = 1; i < terms.size(); ++i)
+        rowValue = rowValue && terms.at(i).notNull && terms.at(i).desc == t.desc;
+    if (rowValue) {
+        QStringList l, r;
+        for (int i = 0; i < terms.size(); ++i) {
+            l << terms.at(i).expr;
+            r << QStringLiteral("?");
+        }
+        a.where = t.expr + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) + QStringLiteral(" AND (")
+                  + l.join(QStringLiteral(", ")) + QStringLiteral(") ") + (desc ? QLatin1Char('<') : QLatin1Char('>'))
+                  + (strict ? QString() : QStringLiteral("=")) + QStringLiteral(" (") + r.join(QStringLiteral(", "))
+                  + QLatin1Char(')');
+        a.binds << v;
+        for (const QVariant& x : k)
+            a.binds << x;
+        out.push_back(a);
+        if (!t.notNull && nullsAfter(desc))
+            out.push_back(Stretch{t.expr + QStringLiteral(" IS NULL"), {}});
+        return out;
+    }
     a.where = t.expr + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) + QStringLiteral(" AND (") + t.expr
               + (desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) + QStringLiteral(" OR (") + t.expr
               + QStringLiteral(" = ? AND ") + rest + QStringLiteral("))");
@@ -655,19 +678,24 @@ void DataSet::readAround(int e)
     QString text;
     bool backwards = false;
     int start = 0, limit = kBlock;
+    int endBefore = e + 1;   // read backwards: the rows end before this position
     QVector<Row> rowsRead;
     if (keyset || ordered) {
         Anchor key;
         int at = 0;
         bool strict = false;
         const bool have = anchorFor(e, &key, &at, &strict);
-        // The engine's own order (PostgreSQL) is read forwards only.
-        const Row* after = sqlite || ordered ? cachedEngineRow(e + 1) : nullptr;
+        // Going back from the next block read, when it begins near e (the
+        // grid scrolled up asks for the top row first). The engine's own
+        // order (PostgreSQL) is read forwards only.
+        const Row* after = (sqlite || ordered) && nextStart != INT_MAX && nextStart - e <= kBlock
+                               ? cachedEngineRow(nextStart)
+                               : nullptr;
         const qint64 fromAnchor = have ? e - at : e;
         if (after && !(have && fromAnchor < kBlock)) {
-            // Going back from a row already read.
             backwards = true;
-            limit = std::min(kBlock, e + 1 - prevEnd);
+            endBefore = nextStart;
+            limit = std::min(kBlock, nextStart - prevEnd);
             if (ordered) {
                 readOrdered(&after->key, true, true, limit, 0, &rowsRead);
             } else {
@@ -717,7 +745,7 @@ void DataSet::readAround(int e)
         readRows(text, binds, limit, &rowsRead);
     if (backwards) {
         std::reverse(rowsRead.begin(), rowsRead.end());
-        start = e + 1 - int(rowsRead.size());
+        start = endBefore - int(rowsRead.size());
     } else if (rowsRead.size() < limit && nextStart == INT_MAX) {
         // A short read at the end: now the count is known.
         engineCount = start + int(rowsRead.size());
@@ -1197,11 +1225,14 @@ void DataSet::setupOrder()
     if (orderable)
         terms = sorted;
     sortTerms = int(terms.size());
+    // The identity breaks ties in the direction of the sort, so that an index
+    // on a single sort column serves the whole order.
+    const bool down = sortTerms > 0 && terms.first().desc;
     if (keyFields.isEmpty())
-        terms << Term{conn->dialect().rowId, false, true};
+        terms << Term{conn->dialect().rowId, down, true};
     else
         for (int f : keyFields)
-            terms << Term{fields.at(f).name, false, true};
+            terms << Term{fields.at(f).name, down, true};
     ordered = orderable && (sortTerms > 0 || !keyFields.isEmpty());
     keyset = orderable && sortTerms == 0 && keyFields.isEmpty();
 }

@@ -761,7 +761,9 @@ private slots:
                            ? QString("INSERT INTO 排序 " + rows + "generate_series(0,%2) g").arg(n).arg(n - 1)
                            : QString("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<%2) "
                                      "INSERT INTO 排序 " + rows + "s").arg(n).arg(n - 1));
-        const QString tie = keyed ? "编号" : db.isPostgres() ? "ctid" : "rowid";
+        // ties are broken by the key or the row identity, the way the first sort term goes
+        const QString tie = QString(keyed ? "编号" : db.isPostgres() ? "ctid" : "rowid")
+                            + (sort.section(',', 0, 0).contains("DESC") ? " DESC" : "");
         QList<int> expected;
         QSqlQuery q = db.conn().select("SELECT 编号 FROM 排序 ORDER BY " + (sort.isEmpty() ? tie : sort + "," + tie));
         while (q.next())
@@ -806,6 +808,14 @@ private slots:
             QCOMPARE(jumps.valueAt(at, f).toInt(), expected.at(at));
         QCOMPARE(jumps.scan({f}, [&](int row, const QVector<QVariant>& v) { return v.at(0).toInt() == expected.at(row); }),
                  -1);
+
+        // the grid scrolled up page by page asks for each page's top row first
+        DataSet up(&db.conn());
+        open(up);
+        QCOMPARE(up.valueAt(3030, f).toInt(), expected.at(3030));
+        for (int top = 2990; top >= 1500; top -= 40)
+            for (int i = top; i < top + 40; ++i)
+                QCOMPARE(up.valueAt(i, f).toInt(), expected.at(i));
     }
 
     // A record changed in a sorted set stays where the user saw it; the
