@@ -874,7 +874,9 @@ private:
 PGconn* postgresHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0)
+    // The driver's handle is named by the typedef or by the struct behind
+    // it, depending on how Qt was built ("PGconn*" or "pg_conn*").
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
         return *static_cast<PGconn* const*>(v.data());
     return nullptr;
 }
@@ -954,6 +956,8 @@ public:
     }
     ~PgCursor() override
     {
+        if (ahead)
+            PQclear(ahead);
         if (r)
             PQclear(r);
         if (last)
@@ -986,7 +990,8 @@ public:
             return false;
         if (r)
             PQclear(r);
-        r = PQgetResult(pg);
+        r = ahead ? ahead : PQgetResult(pg);
+        ahead = nullptr;
         if (!r) {
             busy = false;
             return false;
@@ -1038,7 +1043,10 @@ public:
 
     QList<ColumnInfo> columns() override
     {
-        const PGresult* res = r ? r : last;
+        // Asked before the first row: the first result is read ahead.
+        if (!r && !last && !ahead && busy)
+            ahead = PQgetResult(pg);
+        const PGresult* res = r ? r : ahead ? ahead : last;
         QList<ColumnInfo> out;
         if (!res)
             return out;
@@ -1059,6 +1067,7 @@ private:
     PGconn* pg;
     PGresult* r = nullptr;
     PGresult* last = nullptr;
+    PGresult* ahead = nullptr;   // read by columns() before next()
     bool busy = false;
 
 public:

@@ -389,11 +389,14 @@ DataSet::Row DataSet::readRow(Cursor& q) const
     }
     r.v.resize(fields.size());
     for (int i = 0; i < fields.size(); ++i) {
-        const QVariant raw = q.value(off + i);
-        if (lazyBlobs && isBlobKind(fields.at(i).kind))
+        QVariant raw = q.value(off + i);
+        const FieldKind kind = fields.at(i).kind;
+        if (lazyBlobs && isBlobKind(kind))
             r.v[i] = raw.toInt() == 1 ? QVariant::fromValue(LazyBlob()) : QVariant();
+        else if (raw.typeId() == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
+            r.v[i] = std::move(raw);   // text as it came, not copied
         else
-            r.v[i] = Connection::fromEngine(raw, fields.at(i).kind);
+            r.v[i] = Connection::fromEngine(raw, kind);
     }
     if (ordered || !keyFields.isEmpty()) {
         r.key.resize(terms.size());
