@@ -13,6 +13,7 @@ namespace tess {
 Application::Application(int& argc, char** argv, const QString& name) : QApplication(argc, argv)
 {
     setApplicationName(name);
+    setApplicationVersion(QStringLiteral(TESS_VERSION));
     // Chinese text everywhere: "宋体" 9 pt, which fontconfig maps to an
     // installed CJK font.
     setFont(QFont(QStringLiteral("宋体"), 9));

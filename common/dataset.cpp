@@ -1159,6 +1159,7 @@ void DataSet::countArrived(int generation, int n)
 
 void DataSet::resetRows()
 {
+    followedLink = masterLinkValues();
     cache.clear();
     anchors.clear();
     pins.clear();
@@ -1506,9 +1507,26 @@ void DataSet::refresh()
     reopenKeeping(r ? &keep : nullptr);
 }
 
+QVariantList DataSet::masterLinkValues() const
+{
+    QVariantList out;
+    if (!master || !sqlText.isEmpty())
+        return out;
+    for (const QString& name : splitNames(masterFieldText)) {
+        const int f = master->active() ? master->fieldIndex(name) : -1;
+        out << (f >= 0 ? master->value(f) : QVariant());
+    }
+    return out;
+}
+
 void DataSet::followMaster()
 {
-    if (!active())
+    // A set writing its record (a rule of the write changed the master)
+    // follows when it is done; rows read for the master's link values
+    // need no reading again while those values stay.
+    if (!active() || postDepth > 0)
+        return;
+    if (!followedLink.isEmpty() && masterLinkValues() == followedLink)
         return;
     // A pending detail record is written before the detail follows its master.
     if (st == DataSetState::Edit || st == DataSetState::Insert) {
@@ -1533,6 +1551,15 @@ int DataSet::field(const QString& name) const
     if (i < 0)
         throw Error(QStringLiteral("没有找到字段“%1”").arg(name));
     return i;
+}
+
+QVariant DataSet::oldValue(int i) const
+{
+    if (st == DataSetState::Insert)
+        return {};
+    if (st == DataSetState::Edit && i >= 0 && i < editRow.v.size())
+        return editRow.v.at(i);
+    return value(i);
 }
 
 QStringList DataSet::fieldNames() const
@@ -2030,6 +2057,15 @@ void DataSet::post()
         return;
     updateRecord();
     runHooks(beforePostHooks);
+    // While the record and its rules are written, the set does not follow
+    // its master (a rule may write the master).
+    struct Writing {
+        int& depth;
+        bool on = true;
+        explicit Writing(int& d) : depth(d) { ++depth; }
+        void end() { if (on) { --depth; on = false; } }
+        ~Writing() { end(); }
+    } writing(postDepth);
     const bool inserting = st == DataSetState::Insert;
     QStringList cols, marks;
     QVariantList binds;
@@ -2062,8 +2098,9 @@ void DataSet::post()
                 text += QStringLiteral(" RETURNING ctid");
             QSqlQuery q = conn->select(text, binds);
             r.id = pg ? (q.next() ? conn->packRowId(q.value(0)) : 0) : q.lastInsertId().toLongLong();
+            runHooks(writtenHooks);
         };
-        if (lockedInsertHooks.empty())
+        if (lockedInsertHooks.empty() && writtenHooks.empty())
             write();
         else
             conn->withWriteLock(table, write);
@@ -2106,6 +2143,7 @@ void DataSet::post()
             } else if (q.numRowsAffected() == 0) {
                 throw NotAsRead{};
             }
+            runHooks(writtenHooks);
         };
         try {
             conn->withWriteLock(table, write);
@@ -2129,6 +2167,7 @@ void DataSet::post()
     }
     buffer.clear();
     modifiedFlag = false;
+    writing.end();
     setState(DataSetState::Browse);
     if (pins.size() > size_t(kMaxPins)) {
         // Every read leaves the held records out: after many writes the set

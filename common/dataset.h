@@ -110,6 +110,10 @@ public:
     QVariant value(int i) const;
     QVariant value(const QString& name) const { return value(field(name)); }
     bool isNull(int i) const { return value(i).isNull(); }
+    // The value the record has in the database while it is being edited
+    // (as read, or as read again after another user's change); null for a
+    // record being inserted; else the value.
+    QVariant oldValue(int i) const;
     // Display text of a value (dates yyyy-MM-dd, numbers without trailing zeros).
     QString text(int i) const;
     QString text(const QString& name) const { return text(field(name)); }
@@ -199,6 +203,14 @@ public:
     // the INSERT: what a hook reads of the table (the next free number) stays
     // true until the record is stored. Hooks may set values of the record.
     void onLockedInsert(Hook h) { lockedInsertHooks.push_back(std::move(h)); }
+    // Runs when a record is written, inside the transaction of the write,
+    // just after its INSERT or UPDATE, with the values written: what a hook
+    // writes is committed with the record, and when a hook throws all of it
+    // is rolled back and the set stays in its editing state with what was
+    // typed. Hooks show nothing (the transaction is open).
+    void onWritten(Hook h) { writtenHooks.push_back(std::move(h)); }
+    // Whether the set is writing its record (its hooks are running).
+    bool posting() const { return postDepth > 0; }
 
 signals:
     void afterOpen();
@@ -310,6 +322,7 @@ private:
     void emitControls(void (DataSet::*sig)(int), int row);
     void emitControlsReset();
     QString paramValueSql(const QString& name, QVariantList* binds) const;
+    QVariantList masterLinkValues() const;
 
     Connection* conn = nullptr;
     QString table;          // table read and written
@@ -324,6 +337,8 @@ private:
     QString masterFieldText, indexFieldText;
     QHash<QString, QVariant> params;
     bool readOnlyFlag = false;
+    QVariantList followedLink;      // the master's link values the rows were read with
+    int postDepth = 0;
 
     DataSetState st = DataSetState::Inactive;
     QList<ColumnInfo> fields;
@@ -360,7 +375,7 @@ private:
 
     QHash<QObject*, std::function<void()>> editors;
     std::vector<Hook> beforePostHooks, beforeInsertHooks, beforeEditHooks, beforeDeleteHooks,
-        beforeScrollHooks, newRecordHooks, lockedInsertHooks;
+        beforeScrollHooks, newRecordHooks, lockedInsertHooks, writtenHooks;
 };
 
 } // namespace tess

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 namespace tess {
 
@@ -12,6 +14,11 @@ QString& exeDirOverride()
     return d;
 }
 QString& keptNetPath()
+{
+    static QString p;
+    return p;
+}
+QString& configIniOverride()
 {
     static QString p;
     return p;
@@ -38,9 +45,47 @@ void setExecutableDir(const QString& dir)
 
 QString executablePath()
 {
+    if (!configIniOverride().isEmpty() || runsInstalled())
+        return configDir() + QCoreApplication::applicationName();
     if (!exeDirOverride().isEmpty())
         return exeDirOverride() + QCoreApplication::applicationName();
     return QCoreApplication::applicationFilePath();
+}
+
+QString installedDataDir()
+{
+    return QDir::cleanPath(executableDir() + QStringLiteral("../share/tessaly")) + QLatin1Char('/');
+}
+
+bool runsInstalled()
+{
+    const QString exe = executableDir();
+    return QFileInfo(installedDataDir()).isDir() || !QFileInfo(exe).isWritable();
+}
+
+QString configDir()
+{
+    if (!configIniOverride().isEmpty())
+        return directoryPart(configIniOverride());
+    if (!runsInstalled())
+        return executableDir();
+    const QString d = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/tessaly/");
+    QDir().mkpath(d);
+    return d;
+}
+
+void setConfigIni(const QString& path)
+{
+    configIniOverride() = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+}
+
+QString bundledFile(const QString& name)
+{
+    const QString beside = executableDir() + name;
+    if (QFileInfo::exists(beside))
+        return beside;
+    const QString shared = installedDataDir() + name;
+    return QFileInfo::exists(shared) ? shared : beside;
 }
 
 QString directoryPart(const QString& path)
@@ -69,12 +114,14 @@ QString netPath()
 QString dataDir()
 {
     QString d = directoryPart(netPath());
-    return d.isEmpty() ? executableDir() : d;
+    return d.isEmpty() ? configDir() : d;
 }
 
 IniFile exeIni()
 {
-    return IniFile(executableDir() + QStringLiteral("sys.ini"));
+    if (!configIniOverride().isEmpty())
+        return IniFile(configIniOverride());
+    return IniFile(configDir() + QStringLiteral("sys.ini"));
 }
 
 IniFile dataIni()

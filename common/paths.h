@@ -14,6 +14,25 @@ void setExecutableDir(const QString& dir);
 // Full path of the running program (the default of NetPath).
 QString executablePath();
 
+// Where the executable directory's sys.ini and the files users keep beside
+// it live, with a trailing '/'. Run from a build or a private copy, that is
+// the executable directory itself; installed under a read-only prefix
+// (<prefix>/bin beside <prefix>/share/tessaly), it is the user's
+// configuration directory (~/.config/tessaly/), made when missing.
+QString configDir();
+// Another sys.ini named on the command line; its directory becomes the
+// configuration directory. Empty goes back to the rule above.
+void setConfigIni(const QString& path);
+// True when the program runs from an installed prefix (or from a directory
+// it may not write).
+bool runsInstalled();
+// <prefix>/share/tessaly/ of an installed program.
+QString installedDataDir();
+// A file shipped with the programs (help documents, the sys.ini template):
+// beside the program, else in <prefix>/share/tessaly/. Returns the first
+// candidate when neither exists.
+QString bundledFile(const QString& name);
+
 // Directory part of a path, up to and including the last '/' or '\'.
 QString directoryPart(const QString& path);
 
@@ -25,7 +44,7 @@ QString netPath();
 // Directory of the data-directory file, with a trailing separator.
 QString dataDir();
 
-IniFile exeIni();    // <executable directory>/sys.ini
+IniFile exeIni();    // <configuration directory>/sys.ini (or the one named)
 IniFile dataIni();   // <data directory>/sys.ini
 
 // A user setting that the settings windows write beside the program (start

@@ -809,4 +809,10 @@ Result createDemo(const QString& dataDirIn, const QString& exeDirIn)
     return {Outcome::Created, {}};
 }
 
+QString makeDemoData(const QString& dataDir, const QString& exeDir)
+{
+    const Result r = createDemo(dataDir, exeDir);
+    return r.outcome == Outcome::Failed ? r.message : QString();
+}
+
 } // namespace tess::demo

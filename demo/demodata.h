@@ -30,6 +30,9 @@ struct Result {
 // last, so an interrupted run leaves nothing that a later run would take for
 // finished data.
 Result createDemo(const QString& dataDir, const QString& exeDir);
+// The same for the programs' first-start window: an empty text on success,
+// else the reason.
+QString makeDemoData(const QString& dataDir, const QString& exeDir);
 
 // The pieces, for an open connection to a database that does not hold the
 // demo tables yet, and for a configuration file. Record dates

@@ -11,9 +11,9 @@ namespace tess {
 
 void openPlatformHelp(QWidget* parent)
 {
-    QString doc = executableDir() + QStringLiteral("sys.html");
+    QString doc = bundledFile(QStringLiteral("sys.html"));
     if (!QFileInfo::exists(doc))
-        doc = executableDir() + QStringLiteral("sys.chm");
+        doc = bundledFile(QStringLiteral("sys.chm"));
     if (!QFileInfo::exists(doc)) {
         warning(parent, QStringLiteral("找不到帮助文件“%1”。  ").arg(doc));
         return;

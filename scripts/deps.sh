@@ -9,7 +9,7 @@ run_pkgs="qt6-base-dev libqt6opengl6-dev qt6-charts-dev libqt6sql6-sqlite libqt6
   mdbtools-dev odbc-mdbtools unixodbc-dev tdsodbc libqt6sql6-odbc libshp-dev pxlib-dev
   cmake ninja-build ccache g++ pkg-config fonts-wqy-microhei xdg-utils qt6-translations-l10n
   libgtest-dev libbenchmark-dev"
-test_pkgs="postgresql xvfb xauth xdotool imagemagick poppler-utils
+test_pkgs="postgresql xvfb xauth xdotool imagemagick poppler-utils desktop-file-utils appstream
   libreoffice-calc-nogui libreoffice-writer-nogui"
 
 pkgs=$run_pkgs

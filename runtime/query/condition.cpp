@@ -156,22 +156,54 @@ bool parseTimeValue(const QString& v)
 
 } // namespace
 
-QString valueProblem(FieldKind kind, const QString& raw)
+QString valueProblem(FieldKind kind, const QString& raw, const QString& what)
 {
     const QString v = raw.trimmed();
     if (kind == ftBoolean)
-        return booleanValue(v) < 0 ? QStringLiteral("查询值必须是1（是）或0（否）！  ") : QString();
+        return booleanValue(v) < 0 ? what + QStringLiteral("必须是1（是）或0（否）！  ") : QString();
     if (kind == ftTime)
-        return parseTimeValue(v) ? QString() : QStringLiteral("查询值必须是时间（如08:30:00）！  ");
+        return parseTimeValue(v) ? QString() : what + QStringLiteral("必须是时间（如08:30:00）！  ");
     if (isDateKind(kind)) {
         QDate d;
         QTime t;
         bool hasTime = false;
-        return parseDateValue(v, &d, &t, &hasTime) ? QString() : QStringLiteral("查询值必须是日期（如2024-03-05）！  ");
+        return parseDateValue(v, &d, &t, &hasTime) ? QString() : what + QStringLiteral("必须是日期（如2024-03-05）！  ");
     }
     if (valueClass(kind) == ValueClass::Other)
-        return isNumberText(v) ? QString() : QStringLiteral("查询值必须是数字！  ");
+        return isNumberText(v) ? QString() : what + QStringLiteral("必须是数字！  ");
     return {};
+}
+
+QVariant typedValue(FieldKind kind, const QString& raw)
+{
+    if (!valueProblem(kind, raw).isEmpty())
+        return {};
+    const QString v = raw.trimmed();
+    if (kind == ftBoolean)
+        return booleanValue(v) == 1;
+    if (kind == ftTime) {
+        const QStringList p = v.split(QLatin1Char(':'));
+        return QTime(p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt());
+    }
+    if (isDateKind(kind)) {
+        QDate d;
+        QTime t;
+        bool hasTime = false;
+        parseDateValue(v, &d, &t, &hasTime);
+        if (kind == ftDate)
+            return d;
+        return QDateTime(d, t);
+    }
+    if (valueClass(kind) == ValueClass::Other) {
+        if (isIntegerKind(kind)) {
+            bool ok = false;
+            const qlonglong n = v.toLongLong(&ok);
+            if (ok)
+                return n;
+        }
+        return v.toDouble();
+    }
+    return raw;
 }
 
 QString sqlValue(FieldKind kind, const QString& value)

@@ -69,8 +69,13 @@ bool operatorTakesValue(FieldKind kind, int position);
 // ---- fragments ------------------------------------------------------------------
 
 // Empty when the value can be used for a field of the kind; otherwise the
-// message the query windows show ("查询值必须是数字！  " and the like).
-QString valueProblem(FieldKind kind, const QString& value);
+// message the query windows show ("查询值必须是数字！  " and the like); what
+// names the value in the message.
+QString valueProblem(FieldKind kind, const QString& value, const QString& what = QStringLiteral("查询值"));
+// A typed value as a value of its kind, for binding: a date, date-time or
+// time, a number, a boolean, or the text itself. Invalid when it does not fit
+// (valueProblem says why).
+QVariant typedValue(FieldKind kind, const QString& value);
 // A value as it stands in SQL: text and date/time quoted, numbers bare,
 // booleans '1'/'0'; a value that does not fit its kind is quoted.
 QString sqlValue(FieldKind kind, const QString& value);

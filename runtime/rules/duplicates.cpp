@@ -60,12 +60,17 @@ void DuplicateWatch::load(DataSet* ds, const QString& table, const IniFile& ini)
     held.insert(ds, s);
 }
 
-void DuplicateWatch::check(DataSet& ds, QWidget* parent)
+QStringList DuplicateWatch::repeated(DataSet& ds) const
 {
     const auto it = held.constFind(&ds);
     if (it == held.cend() || !it->watch.active)
-        return;
-    for (const QString& field : repeatedFields(*ds.connection(), it->table, it->watch, ds))
+        return {};
+    return repeatedFields(*ds.connection(), it->table, it->watch, ds);
+}
+
+void DuplicateWatch::check(DataSet& ds, QWidget* parent)
+{
+    for (const QString& field : repeated(ds))
         message(parent, QStringLiteral("'") + field + QStringLiteral("' 字段值重复!  "), QStringLiteral("提示信息   "));
 }
 

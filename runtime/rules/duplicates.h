@@ -37,6 +37,8 @@ public:
     void forget(DataSet* ds) { held.remove(ds); }
     // After a save: warns "'<field>' 字段值重复!  " for each repeated field.
     void check(DataSet& ds, QWidget* parent);
+    // The repeated watched fields of the record ds holds (see repeatedFields).
+    QStringList repeated(DataSet& ds) const;
 
 private:
     struct Slot {

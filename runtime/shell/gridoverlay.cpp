@@ -32,6 +32,16 @@ GridOverlay::GridOverlay(QTableView* g, QObject* parent) : QObject(parent), grid
     memoBox->hide();
     pictureBox->installEventFilter(this);
     memoBox->viewport()->installEventFilter(this);
+    grid->viewport()->installEventFilter(this);
+    grid->installEventFilter(this);
+    // A click on the focused cell enters it again; a click that moved the
+    // focus has entered the cell already.
+    connect(grid, &QTableView::clicked, this, [this](const QModelIndex& i) {
+        const bool moved = movedByPress;
+        movedByPress = false;
+        if (!moved && i.isValid() && i == grid->currentIndex())
+            emit cellEntered(i.column());
+    });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) {
         // Leaving the grid hides the boxes, unless the focus went into them.
         if (!now || now == grid || grid->isAncestorOf(now))
@@ -73,7 +83,20 @@ QRect GridOverlay::place(const QRect& cell, const QSize& box, const QSize& area)
     return QRect(QPoint(left, top), box);
 }
 
-void GridOverlay::currentChanged()
+void GridOverlay::currentChanged(const QModelIndex& now, const QModelIndex& before)
+{
+    if (pressing)
+        movedByPress = true;
+    showBoxes();
+    if (!pressing && !keying)
+        return;
+    if (before.isValid() && now.isValid() && before.column() != now.column())
+        emit columnLeft(before.column());
+    if (now.isValid())
+        emit cellEntered(now.column());
+}
+
+void GridOverlay::showBoxes()
 {
     hide();
     const QModelIndex i = grid->currentIndex();
@@ -96,6 +119,22 @@ void GridOverlay::currentChanged()
 
 bool GridOverlay::eventFilter(QObject* o, QEvent* e)
 {
+    if (o == grid->viewport()) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            pressing = true;
+            movedByPress = false;
+        } else if (e->type() == QEvent::MouseButtonRelease) {
+            pressing = false;
+        }
+        return false;
+    }
+    if (o == grid) {
+        if (e->type() == QEvent::KeyPress && !keying) {
+            keying = true;
+            QMetaObject::invokeMethod(this, [this] { keying = false; }, Qt::QueuedConnection);
+        }
+        return false;
+    }
     if (e->type() == QEvent::MouseButtonDblClick && !field.isEmpty()) {
         if (o == pictureBox) {
             emit pictureDoubleClicked(field);

@@ -1,6 +1,9 @@
 #pragma once
 // The picture and memo boxes a grid shows below its focused cell when that
-// cell is a picture or memo column, in both subsystems.
+// cell is a picture or memo column, in both subsystems; and the moments the
+// field rules act on in a grid: a cell entered (by mouse or keyboard, or
+// clicked again) and a column left.
+#include <QModelIndex>
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -33,17 +36,27 @@ public:
 signals:
     void pictureDoubleClicked(const QString& field);
     void memoDoubleClicked(const QString& field);
+    // The user moved the focused cell to another cell (mouse or keys), or
+    // clicked the focused cell; the column of that cell. Moves that follow
+    // the data set (navigation, requery) do not count.
+    void cellEntered(int column);
+    // The user moved the focused cell out of a column (to another column).
+    void columnLeft(int column);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
-    void currentChanged();
+    void currentChanged(const QModelIndex& now, const QModelIndex& before);
+    void showBoxes();
     QTableView* grid;
     QPointer<DataSet> ds;
     const FieldDefinition* defs = nullptr;
     FieldLink* link = nullptr;
     QString field;
+    bool pressing = false;         // a mouse button is down on the grid
+    bool movedByPress = false;     // and it moved the focused cell
+    bool keying = false;           // a key is being handled by the grid
 };
 
 } // namespace tess

@@ -24,6 +24,7 @@
 #include "common/paths.h"
 #include "common/prompts.h"
 #include "runtime/query/querycommands.h"
+#include "runtime/rules/reference.h"
 #include "runtime/shell/fieldwindows.h"
 #include "runtime/shell/griddelegate.h"
 #include "runtime/shell/gridoverlay.h"
@@ -221,6 +222,7 @@ void TMainForm::FormCreate()
     connectEditing();
     connectQuery();
     connectRelations();
+    connectBatch();
     arrange();
     applySubsystemMenus();
 }
@@ -408,6 +410,9 @@ void TMainForm::setGridSource(QTableView* grid, DataSet* ds, const FieldDefiniti
         connect(delegate, &GridDelegate::referenceRequested, this,
                 [this, ds, slot](const QString& field) { emit referenceRequested(slot, ds, field); });
         connect(delegate, &GridDelegate::picked, this, [this] { setWriteEnabled(true); });
+        delegate->hasReference = [this, slot](const QString& field) {
+            return subsystemMode == 1 && !rules::referenceTable(dataIni(), currentSystem, slotTable(slot), field).isEmpty();
+        };
         grid->setItemDelegate(delegate);
     }
     delegate->setActive(!readOnly && subsystemMode == 1);
@@ -428,6 +433,15 @@ void TMainForm::setGridSource(QTableView* grid, DataSet* ds, const FieldDefiniti
                 runModal(w);
             }
         });
+        // The rules' moments in the grid; what they write waits until the
+        // grid is done with the event.
+        connect(overlay, &GridOverlay::cellEntered, this, [this, grid](int column) { gridCellEntered(grid, column); });
+        connect(overlay, &GridOverlay::columnLeft, this, [this, grid](int column) {
+            if (auto* gm = qobject_cast<DataSetModel*>(grid->model()))
+                emit columnLeft(grid == DBGrid2 ? QStringLiteral("Table2") : grid == DBGrid3 ? QStringLiteral("Table3")
+                                                                                          : QStringLiteral("Table1"),
+                                gm->dataSet(), column);
+        }, Qt::QueuedConnection);
         connect(overlay, &GridOverlay::memoDoubleClicked, this, [this, grid](const QString& field) {
             if (auto* gm = qobject_cast<DataSetModel*>(grid->model())) {
                 DataSet* d = gm->dataSet();

@@ -35,6 +35,7 @@ class PageView;
 class GridOverlay;
 namespace query {
 class QueryCommands;
+struct QuerySource;
 }
 
 class TMainForm : public QMainWindow {
@@ -189,6 +190,12 @@ public:
     void locateClick();         // 定位查找, the entry subsystem's 查找
     // A file column: load a file into it (entry) or save it and open it (query).
     void fileColumn(DataSet* ds, const QString& field);
+    // Many records at once, and the saved configuration.
+    void batchUpdate();           // 批量修改
+    void advancedBatchUpdate();   // 高级批量修改
+    void deleteAll();             // 全部删除
+    void sqlEdit();               // 利用SQL编辑 (super-user only)
+    void restoreConfig();         // 恢复系统配置
     // Before a set with an unwritten record is closed (another table,
     // subsystem or tab): write it, drop it, or stay. False means stay.
     bool resolvePending();
@@ -214,6 +221,13 @@ public:
     // ---- field rules ------------------------------------------------------------
     rules::FieldRules fieldRules;
     void connectRules();
+    // The table a slot shows: the open table, the active tab's, the sub-detail's.
+    QString slotTable(const QString& slot) const;
+    // Runs a rule that may fail: the hourglass meanwhile, the failure's text
+    // in a message; false when it failed.
+    bool runRule(const std::function<void()>& rule, bool busy = false);
+    // Reference pick: the "…" of a reference field.
+    void pickReference(const QString& slot, DataSet* ds, const QString& field);
     // The start-up check: "今日提醒" with the records due from today on.
     void showReminders();
 
@@ -231,6 +245,7 @@ signals:
     void numberRequested(const QString& slot, DataSet* ds, bool wasEmpty);   // 增加: automatic numbering
     void homologyRequested(const QString& slot, DataSet* ds);    // detail 增加: homology copying
     void resultFieldEntered(const QString& slot, DataSet* ds, int field);   // formulas
+    void columnLeft(const QString& slot, DataSet* ds, int column);          // summation into the master
     void referenceRequested(const QString& slot, DataSet* ds, const QString& field);   // "…" of a reference column
     void conditionRequested(const QString& field);               // "…" of a query-table condition
 
@@ -252,6 +267,9 @@ private:
     void connectEditing();
     void connectQuery();
     void connectRelations();
+    void connectBatch();
+    query::QuerySource batchSource() const;
+    void reopenAfterBatch();
     void buildLayoutMenu();
     void applyFormColor();
     void pageDoubleClicked(int field);

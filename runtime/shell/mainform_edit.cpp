@@ -137,8 +137,8 @@ void TMainForm::connectEditing()
     });
     for (QTableView* g : {DBGrid1, DBGrid2, DBGrid3}) {
         connect(g, &QTableView::doubleClicked, this, [this, g](const QModelIndex& i) { gridDoubleClicked(g, i); });
-        // A click on a cell, and any key in the grid, re-apply the cell's rules.
-        connect(g, &QTableView::clicked, this, [this, g](const QModelIndex& i) { gridCellEntered(g, i.column()); });
+        // Entering a cell (its grid overlay says when), and any key in the
+        // grid, re-apply the cell's rules.
         g->installEventFilter(this);
     }
     connectRules();
@@ -255,7 +255,10 @@ void TMainForm::ToolButton7Click()
     DataSet* ds = target();
     if (!master() || !ds || !ds->active() || subsystemMode != 1)
         return;
+    const QString slot = activeSlot;
     ds->insert();
+    if (slot != QLatin1String("Table1"))
+        emit homologyRequested(slot, ds);
     setWriteEnabled(true);
 }
 

@@ -1,9 +1,13 @@
 // The field rules on the main window's table slots: numbering on 增加 and
-// when a new record is written, the checks after a record is written, the
-// reminders at start-up, and the rule settings of the "系统设置" menu.
+// when a new record is written; the duplicate check, add/subtract and the
+// summation in the write of a record; formulas when a result field is
+// entered; the summation when a detail column is left; the reference pick and
+// the homology copy; the reminders at start-up, and the rule settings of the
+// "系统设置" menu.
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTableView>
 #include <QTimer>
 
 #include "common/datamodule.h"
@@ -11,10 +15,15 @@
 #include "common/paths.h"
 #include "common/prompts.h"
 #include "runtime/rules/clock.h"
+#include "runtime/rules/formulas.h"
+#include "runtime/rules/reference.h"
+#include "runtime/rules/summation.h"
 #include "runtime/rules/reminderforms.h"
 #include "runtime/rules/reminders.h"
 #include "runtime/rules/setorderform.h"
+#include "runtime/shell/adddataform.h"
 #include "runtime/shell/mainform.h"
+#include "runtime/shell/pageview.h"
 
 namespace tess {
 
@@ -39,6 +48,11 @@ void TMainForm::connectRules()
             fieldRules.numbering.load(ds, ds->tableName(), ini, true);
             fieldRules.duplicates.load(ds, ds->tableName(), ini);
         }
+        if (ds == ADOTable1 || ds == ADOTable2 || ds == ADOTable3) {
+            const QString table = slotTable(slot);
+            fieldRules.addSubtract.load(ds, currentSystem, table, ini);
+            fieldRules.formulas.insert(slot, rules::formulaKeys(ini, currentSystem + table + QStringLiteral("Formula")));
+        }
     });
 
     // 增加 numbers the master and the detail; the sub-detail gets no number.
@@ -54,20 +68,82 @@ void TMainForm::connectRules()
         }
     });
 
-    // After a record is written, in order: the duplicate warning, then the
-    // rules that change other records.
+    // When a record is written, inside its transaction and in order: the
+    // duplicate check (its warning shown once the write is over), add, then
+    // subtract, then the summation into the master.
+    for (DataSet* ds : {ADOTable1, ADOQuery1, ADOTable2, ADOTable3})
+        ds->onWritten([this](DataSet& d) { fieldRules.afterWrite.run(slotOf(&d), &d); });
     fieldRules.afterWrite.add(rules::AfterWrite::DuplicateCheck, [this](const QString& slot, DataSet* ds) {
         if (slot == QLatin1String("Table3") || ds == ADOQuery2)
             return;
-        try {
-            fieldRules.duplicates.check(*ds, this);
-        } catch (const Error& e) {
-            // The record stays written.
-            message(this, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
+        const QStringList repeated = fieldRules.duplicates.repeated(*ds);
+        fieldRules.afterWrite.tell([this, repeated] {
+            for (const QString& field : repeated)
+                message(this, QStringLiteral("'") + field + QStringLiteral("' 字段值重复!  "), QStringLiteral("提示信息   "));
+        });
+    });
+    fieldRules.afterWrite.add(rules::AfterWrite::AddSubtract, [this](const QString&, DataSet* ds) {
+        if (subsystemMode == 1)
+            fieldRules.addSubtract.apply(*ds, dataIni());
+    });
+    fieldRules.afterWrite.add(rules::AfterWrite::Summation, [this](const QString& slot, DataSet* ds) {
+        if (subsystemMode != 1 || relationMode != 1)
+            return;
+        if (ds == ADOTable2 && ADOTable1->active())
+            rules::summarize(dataIni(), currentSystem, detailTable, currentTable, *ADOTable1);
+        else if (ds == ADOTable3 && ADOTable2->active() && ADOTable1->active())
+            rules::summarize(dataIni(), currentSystem, subDetailTable, detailTable, *ADOTable2);
+    });
+    connect(this, &TMainForm::recordWritten, this, [this] { fieldRules.afterWrite.flush(); });
+
+    // Leaving a column of a detail grid sums the detail into its master; in
+    // the sub-detail grid only a column that is not a result field.
+    connect(this, &TMainForm::columnLeft, this, [this](const QString& slot, DataSet* ds, int column) {
+        if (subsystemMode != 1 || relationMode != 1 || !ADOTable1->active() || !ds->active())
+            return;
+        if (ds == ADOTable2) {
+            runRule([this] { rules::summarize(dataIni(), currentSystem, detailTable, currentTable, *ADOTable1); });
+        } else if (ds == ADOTable3 && ADOTable2->active()) {
+            if (column < fieldDef3.ctypes.size() && fieldDef3.ctypes.at(column) == QStringLiteral("结果型"))
+                return;
+            runRule([this] { rules::summarize(dataIni(), currentSystem, subDetailTable, detailTable, *ADOTable2); });
         }
     });
-    connect(this, &TMainForm::recordWritten, this,
-            [this](const QString& slot, DataSet* ds) { fieldRules.afterWrite.run(slot, ds); });
+
+    // Entering a result field evaluates the slot's formulas; in the
+    // sub-detail the summation into the detail follows.
+    connect(this, &TMainForm::resultFieldEntered, this, [this](const QString& slot, DataSet* ds, int) {
+        const QStringList keys = fieldRules.formulas.value(slot);
+        if (subsystemMode != 1 || keys.isEmpty() || !ds || !ds->active())
+            return;
+        // Once the grid or box that was entered is done with its event.
+        QMetaObject::invokeMethod(this, [this, slot, ds, keys] {
+            if (subsystemMode != 1 || !ds->active())
+                return;
+            const QString table = slotTable(slot);
+            const bool ok = runRule([&] {
+                rules::evaluateFormulas(*ds, table, keys, dataIni(), currentSystem + table + QStringLiteral("Formula"));
+            }, true);
+            if (ok && ds == ADOTable3 && ADOTable2->active() && ADOTable1->active())
+                runRule([this] { rules::summarize(dataIni(), currentSystem, subDetailTable, detailTable, *ADOTable2); });
+        }, Qt::QueuedConnection);
+    });
+
+    // A detail record added or inserted takes its master's homology fields.
+    connect(this, &TMainForm::homologyRequested, this, [this](const QString& slot, DataSet* ds) {
+        const bool sub = slot == QLatin1String("Table3");
+        DataSet* masterSet = sub ? ADOTable2 : ADOTable1;
+        const QStringList keys = sub ? subDetailHomology : detailHomology;
+        if (keys.isEmpty() || !masterSet->active())
+            return;
+        runRule([&] { rules::copyHomology(dataIni(), currentSystem, slotTable(slot), keys, *masterSet, *ds); });
+    });
+
+    // "…" of a reference field opens the pick window on its object table.
+    pageView->hasReference = [this](const QString& field) {
+        return subsystemMode == 1 && !rules::referenceTable(dataIni(), currentSystem, currentTable, field).isEmpty();
+    };
+    connect(this, &TMainForm::referenceRequested, this, &TMainForm::pickReference);
 
     QAction* order = item(QStringLiteral("设置排序字段"));
     disconnect(order, &QAction::triggered, this, nullptr);
@@ -81,6 +157,54 @@ void TMainForm::connectRules()
         rules::TSetRemindForm f(&db(), this);
         runModal(f);
     });
+}
+
+QString TMainForm::slotTable(const QString& slot) const
+{
+    if (slot == QLatin1String("Table2"))
+        return detailTable;
+    if (slot == QLatin1String("Table3"))
+        return subDetailTable;
+    return currentTable;
+}
+
+bool TMainForm::runRule(const std::function<void()>& rule, bool busy)
+{
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    QString failure;
+    try {
+        rule();
+    } catch (const Abort&) {
+        failure.clear();
+    } catch (const Error& e) {
+        failure = e.text();
+    }
+    if (busy)
+        QApplication::restoreOverrideCursor();
+    if (!failure.isEmpty())
+        message(this, failure, QApplication::applicationName(), Buttons::Ok, Icon::Error);
+    return failure.isEmpty();
+}
+
+void TMainForm::pickReference(const QString& slot, DataSet* ds, const QString& field)
+{
+    if (subsystemMode != 1 || !ds || !ds->active())
+        return;
+    const QString subject = slotTable(slot);
+    const QString object = rules::referenceTable(dataIni(), currentSystem, subject, field);
+    if (object.isEmpty())
+        return;
+    runRule([&] {
+        TAddDataForm f(&db(), ds, subject, object, currentSystem, this);
+        runModal(f);
+    });
+    // A cell editor left open shows the picked value, not the one it was opened with.
+    QTableView* g = gridOf(slot);
+    if (QWidget* ed = g->indexWidget(g->currentIndex()))
+        g->itemDelegate()->setEditorData(ed, g->currentIndex());
+    if (ds->state() != DataSetState::Browse)
+        setWriteEnabled(true);
 }
 
 void TMainForm::showReminders()

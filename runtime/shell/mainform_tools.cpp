@@ -120,16 +120,16 @@ void TMainForm::startProgram(const QString& what)
         return;
     }
     if (what == QStringLiteral("使用帮助")) {
-        QString doc = executableDir() + QStringLiteral("user.html");
+        QString doc = bundledFile(QStringLiteral("user.html"));
         if (!QFileInfo::exists(doc))
-            doc = executableDir() + QStringLiteral("user.chm");
+            doc = bundledFile(QStringLiteral("user.chm"));
         openDoc(doc);
         return;
     }
     if (what == QStringLiteral("补充帮助")) {
         const QString doc = exeIni().readString(QStringLiteral("Form"), QStringLiteral("Help"), QString());
         if (!doc.isEmpty())
-            openDoc(QFileInfo(doc).isRelative() ? executableDir() + doc : doc);
+            openDoc(QFileInfo(doc).isRelative() ? configDir() + doc : doc);
         return;
     }
     for (const QString& p : programs.value(what)) {

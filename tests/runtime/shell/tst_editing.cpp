@@ -302,15 +302,23 @@ private slots:
         QSignalSpy result(&f, &TMainForm::resultFieldEntered);
         QTableView* g = f.DBGrid1;
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
-        QCOMPARE(result.count(), 1);
+        QTRY_COMPARE(result.count(), 1);
         QCOMPARE(result.at(0).at(0).toString(), QStringLiteral("Table1"));
         QCOMPARE(result.at(0).at(2).toInt(), 1);
+        // Clicked again, the cell is entered again.
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 1)).center());
+        QTRY_COMPARE(result.count(), 2);
         QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, g->visualRect(g->model()->index(0, 0)).center());
-        QCOMPARE(result.count(), 1);   // not a result column
+        QTest::qWait(20);
+        QCOMPARE(result.count(), 2);   // not a result column
+        // Moving into the result column with a key enters it.
+        QTest::keyClick(g, Qt::Key_Right, Qt::NoModifier);
+        QTRY_COMPARE(result.count(), 3);
+        result.clear();
         g->setCurrentIndex(g->model()->index(0, 1));
         QTest::keyClick(g, Qt::Key_Right, Qt::NoModifier);
         QTest::keyClick(g, Qt::Key_Left, Qt::NoModifier);
-        QVERIFY(result.count() >= 2);
+        QTRY_VERIFY(result.count() >= 2);
     }
 
     // "图片" loads into the picture column that last had the focus.

@@ -13,6 +13,7 @@
 #include "runtime/shell/pageview.h"
 #include "shellfixture.h"
 #include "support/rulesclock.h"
+#include "support/typing.h"
 
 using namespace tess;
 using namespace tess::test;
@@ -84,11 +85,7 @@ struct Runtime {
         e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Backspace);
-        // Key presses that carry their text, as an input method delivers Chinese.
-        for (const QChar ch : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
-            QApplication::sendEvent(e, &press);
-        }
+        typeText(e, text);
     }
 };
 
