@@ -108,10 +108,45 @@ struct Table {
         fprintf(stderr, "made in %.1f s\n", t.elapsed() / 1000.0);
     }
 
+    // An index on 金额 for the sorted reads, made once.
+    void indexAmount()
+    {
+        if (indexed)
+            return;
+        const QString ix = QStringLiteral("ix_") + name + QStringLiteral("_金额");
+        const QString known = pg ? QStringLiteral("SELECT 1 FROM pg_class WHERE relname=?")
+                                 : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type='index' AND name=?");
+        if (!conn.scalar(known, {ix}).isValid()) {
+            fprintf(stderr, "indexing %s ...\n", qPrintable(name));
+            conn.exec("CREATE INDEX " + ix + " ON " + name + "(金额)");
+            if (pg)
+                conn.exec("ANALYZE " + name);
+        }
+        indexed = true;
+    }
+
+    // A copy of the table with a primary key on 编号 (PostgreSQL), made once.
+    QString keyed()
+    {
+        const QString k = name + QStringLiteral("键");
+        if (!conn.hasTable(k) || conn.scalar("SELECT COUNT(*) FROM " + k).toInt() != rows) {
+            fprintf(stderr, "making %s ...\n", qPrintable(k));
+            if (conn.hasTable(k))
+                conn.exec("DROP TABLE " + k);
+            conn.exec("CREATE TABLE " + k + " AS SELECT * FROM " + name + " ORDER BY 编号");
+            conn.exec("ALTER TABLE " + k + " ADD PRIMARY KEY (编号)");
+            conn.exec("VACUUM ANALYZE " + k);
+            conn.forgetColumns();
+        }
+        return k;
+    }
+    bool indexed = false;
+
     // ---- raw reads --------------------------------------------------------
 
     // One page from a statement: every column of kPage rows as text.
-    int rawPage(const QByteArray& sql, QByteArray* lastId = nullptr)
+    // lastId: the first column of the last row, as a literal (a tid unless keyText).
+    int rawPage(const QByteArray& sql, QByteArray* lastId = nullptr, bool keyText = false)
     {
         int got = 0;
         if (!pg) {
@@ -133,7 +168,7 @@ struct Table {
             for (int c = 0; c < PQnfields(r); ++c)
                 benchmark::DoNotOptimize(PQgetvalue(r, i, c));
         if (lastId && got > 0)
-            *lastId = QByteArray("'") + PQgetvalue(r, got - 1, 0) + "'::tid";
+            *lastId = QByteArray("'") + PQgetvalue(r, got - 1, 0) + "'" + (keyText ? "" : "::tid");
         PQclear(r);
         return got;
     }
@@ -304,6 +339,173 @@ void dataSetMiddlePage(benchmark::State& s, bool pg, int rows)
     }
 }
 
+// A page in the middle of a set sorted on an indexed column, against the
+// engine reading on from the last row's sort value and identity.
+void rawSortedMiddlePage(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    t.indexAmount();
+    const QByteArray order = " ORDER BY 金额, " + t.rowId() + " LIMIT 50";
+    QByteArray key;
+    t.rawPage("SELECT 金额::text || ',' || " + t.rowId() + "::text FROM " + t.name.toUtf8() + " ORDER BY 金额, " + t.rowId()
+                  + " LIMIT 1 OFFSET " + QByteArray::number(rows / 2 - 1),
+              &key, true);
+    if (!pg) {
+        key.clear();
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(t.lite, ("SELECT 金额, rowid FROM " + t.name.toUtf8() + " ORDER BY 金额, rowid LIMIT 1 OFFSET "
+                                    + QByteArray::number(rows / 2 - 1)).constData(), -1, &st, nullptr);
+        if (sqlite3_step(st) == SQLITE_ROW)
+            key = QByteArray::number(sqlite3_column_double(st, 0), 'g', 17) + "," + QByteArray::number(sqlite3_column_int64(st, 1));
+        sqlite3_finalize(st);
+    } else {
+        key.chop(1);
+        key = key.mid(1);
+        const int comma = key.indexOf(',');
+        key = "'" + key.left(comma) + "','" + key.mid(comma + 1) + "'::tid";
+    }
+    const QByteArray start = key;
+    for (auto _ : s) {
+        if (key.isEmpty())
+            key = start;
+        // the key of the last row read: 金额 and identity, taken from columns 1 and 0
+        const QByteArray sql = "SELECT " + t.rowId() + ", * FROM " + t.name.toUtf8() + " WHERE (金额, " + t.rowId() + ") > ("
+                               + key + ")" + order;
+        QByteArray next;
+        if (!pg) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(t.lite, sql.constData(), -1, &st, nullptr);
+            int got = 0;
+            while (got < kPage && sqlite3_step(st) == SQLITE_ROW) {
+                for (int c = 0; c < sqlite3_column_count(st); ++c)
+                    benchmark::DoNotOptimize(sqlite3_column_text(st, c));
+                next = QByteArray::number(sqlite3_column_double(st, 5), 'g', 17) + ","
+                       + QByteArray::number(sqlite3_column_int64(st, 0));
+                ++got;
+            }
+            sqlite3_finalize(st);
+        } else {
+            PGresult* r = PQexec(t.pq, sql.constData());
+            const int got = PQntuples(r);
+            for (int i = 0; i < got; ++i)
+                for (int c = 0; c < PQnfields(r); ++c)
+                    benchmark::DoNotOptimize(PQgetvalue(r, i, c));
+            if (got > 0)
+                next = QByteArray("'") + PQgetvalue(r, got - 1, 5) + "','" + PQgetvalue(r, got - 1, 0) + "'::tid";
+            else
+                s.SkipWithError(PQresultErrorMessage(r));
+            PQclear(r);
+        }
+        key = next;
+    }
+}
+
+void dataSetSortedMiddlePage(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    t.indexAmount();
+    DataSet ds(&t.conn);
+    ds.setTableName(t.name);
+    ds.setSort(QStringLiteral("金额"));
+    ds.open();
+    int at = rows / 2;
+    ds.valueAt(at - 1, 0);   // the grid has shown the page before
+    for (auto _ : s) {
+        benchmark::DoNotOptimize(readPage(ds, at));
+        at += kPage;
+        if (at + kPage >= rows)
+            at = rows / 2;
+    }
+}
+
+// The same backwards: the grid scrolled up from the middle.
+void dataSetSortedPageBack(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    t.indexAmount();
+    DataSet ds(&t.conn);
+    ds.setTableName(t.name);
+    ds.setSort(QStringLiteral("金额"));
+    ds.open();
+    int at = rows / 2;
+    ds.valueAt(at + kPage, 0);
+    for (auto _ : s) {
+        benchmark::DoNotOptimize(readPage(ds, at));
+        at -= kPage;
+        if (at < kPage)
+            at = rows / 2;
+    }
+}
+
+// A table with a primary key (PostgreSQL): read and written by it.
+void rawKeyedMiddlePage(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    const QByteArray k = t.keyed().toUtf8();
+    int last = rows / 2;
+    for (auto _ : s) {
+        t.rawPage("SELECT * FROM " + k + " WHERE 编号 > " + QByteArray::number(last) + " ORDER BY 编号 LIMIT 50");
+        last += kPage;
+        if (last + kPage >= rows)
+            last = rows / 2;
+    }
+}
+
+void rawKeyedFirstPage(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    const QByteArray k = t.keyed().toUtf8();
+    for (auto _ : s)
+        benchmark::DoNotOptimize(t.rawPage("SELECT * FROM " + k + " ORDER BY 编号 LIMIT 50"));
+}
+
+void dataSetKeyedFirstPage(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    const QString k = t.keyed();
+    DataSet ds(&t.conn);
+    ds.setTableName(k);
+    for (auto _ : s) {
+        ds.open();
+        benchmark::DoNotOptimize(readPage(ds, 0));
+        ds.close();
+    }
+}
+
+void dataSetKeyedMiddlePage(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    DataSet ds(&t.conn);
+    ds.setTableName(t.keyed());
+    ds.open();
+    int at = rows / 2;
+    ds.valueAt(at - 1, 0);
+    for (auto _ : s) {
+        benchmark::DoNotOptimize(readPage(ds, at));
+        at += kPage;
+        if (at + kPage >= rows)
+            at = rows / 2;
+    }
+}
+
+void keyedFirstEdit(benchmark::State& s, bool pg, int rows)
+{
+    Table& t = table(pg, rows);
+    const QString k = t.keyed();
+    int n = 0;
+    for (auto _ : s) {
+        s.PauseTiming();
+        DataSet ds(&t.conn);
+        ds.setTableName(k);
+        ds.open();
+        ds.setRecNo(25);
+        s.ResumeTiming();
+        ds.edit();
+        ds.setText(QStringLiteral("备注"), QStringLiteral("改%1").arg(++n));
+        ds.post();
+    }
+}
+
 // A jump to a page far from anything read (the scroll bar dragged), against
 // the engine skipping the rows itself.
 void rawJump(benchmark::State& s, bool pg, int rows)
@@ -466,6 +668,14 @@ void registerAll()
         {"Count/background_arrives", countArrives, benchmark::kMillisecond, false, 3},
         {"MiddlePage/raw_keyset", rawMiddlePage, benchmark::kMicrosecond, false, 0},
         {"MiddlePage/dataset", dataSetMiddlePage, benchmark::kMicrosecond, false, 0},
+        {"SortedMiddlePage/raw_keyset", rawSortedMiddlePage, benchmark::kMicrosecond, false, 0},
+        {"SortedMiddlePage/dataset", dataSetSortedMiddlePage, benchmark::kMicrosecond, false, 0},
+        {"SortedPageBack/dataset", dataSetSortedPageBack, benchmark::kMicrosecond, false, 0},
+        {"KeyedFirstPage/raw", rawKeyedFirstPage, benchmark::kMicrosecond, false, 0},
+        {"KeyedFirstPage/dataset", dataSetKeyedFirstPage, benchmark::kMicrosecond, false, 0},
+        {"KeyedMiddlePage/raw_keyset", rawKeyedMiddlePage, benchmark::kMicrosecond, false, 0},
+        {"KeyedMiddlePage/dataset", dataSetKeyedMiddlePage, benchmark::kMicrosecond, false, 0},
+        {"KeyedFirstEdit/dataset", keyedFirstEdit, benchmark::kMillisecond, false, 20},
         {"Jump/raw_offset", rawJump, benchmark::kMillisecond, false, 7},
         {"Jump/dataset", dataSetJump, benchmark::kMillisecond, false, 7},
         {"FirstEdit/dataset", firstEdit, benchmark::kMillisecond, false, 20},
@@ -481,6 +691,9 @@ void registerAll()
         for (bool pg : engines)
             for (int n : rows) {
                 if (b.onlyMillion && n != rows.first())
+                    continue;
+                // Tables with a key of their own matter on PostgreSQL (SQLite has its rowid).
+                if (!pg && std::string(b.name).rfind("Keyed", 0) == 0)
                     continue;
                 const std::string name = std::string(b.name) + (pg ? "/postgres/" : "/sqlite/") + std::to_string(n);
                 auto* r = benchmark::RegisterBenchmark(name.c_str(), [b, pg, n](benchmark::State& s) { b.fn(s, pg, n); });

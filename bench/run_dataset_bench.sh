@@ -29,4 +29,4 @@ if [ -z "${TESS_PG_URL:-}" ]; then
     trap 'pg_as $started -m fast -w stop >/dev/null 2>&1 || true' EXIT
   fi
 fi
-QT_QPA_PLATFORM=offscreen "$build/bench/bench_dataset" "$@"
+QT_QPA_PLATFORM=offscreen ${BENCH_WRAP:-} "$build/bench/bench_dataset" "$@"

@@ -323,6 +323,7 @@ QSqlDatabase Connection::database() const
 void Connection::close()
 {
     columnCache.clear();
+    keyCache.clear();
     if (QSqlDatabase::contains(name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -992,7 +993,9 @@ private:
 PGconn* postgresHandle(const QSqlDatabase& db)
 {
     const QVariant v = db.driver()->handle();
-    if (v.isValid() && qstrcmp(v.typeName(), "PGconn*") == 0)
+    // The driver's handle is named by the typedef or by the struct behind
+    // it, depending on how Qt was built ("PGconn*" or "pg_conn*").
+    if (v.isValid() && (qstrcmp(v.typeName(), "PGconn*") == 0 || qstrcmp(v.typeName(), "pg_conn*") == 0))
         return *static_cast<PGconn* const*>(v.data());
     return nullptr;
 }
@@ -1072,6 +1075,8 @@ public:
     }
     ~PgCursor() override
     {
+        if (ahead)
+            PQclear(ahead);
         if (r)
             PQclear(r);
         if (last)
@@ -1104,7 +1109,8 @@ public:
             return false;
         if (r)
             PQclear(r);
-        r = PQgetResult(pg);
+        r = ahead ? ahead : PQgetResult(pg);
+        ahead = nullptr;
         if (!r) {
             busy = false;
             return false;
@@ -1156,7 +1162,10 @@ public:
 
     QList<ColumnInfo> columns() override
     {
-        const PGresult* res = r ? r : last;
+        // Asked before the first row: the first result is read ahead.
+        if (!r && !last && !ahead && busy)
+            ahead = PQgetResult(pg);
+        const PGresult* res = r ? r : ahead ? ahead : last;
         QList<ColumnInfo> out;
         if (!res)
             return out;
@@ -1177,6 +1186,7 @@ private:
     PGconn* pg;
     PGresult* r = nullptr;
     PGresult* last = nullptr;
+    PGresult* ahead = nullptr;   // read by columns() before next()
     bool busy = false;
 
 public:
@@ -1297,6 +1307,45 @@ QList<ColumnInfo> Connection::columns(const QString& table)
 void Connection::forgetColumns()
 {
     columnCache.clear();
+    keyCache.clear();
+}
+
+QStringList Connection::keyColumns(const QString& table)
+{
+    if (d.kind != EngineKind::PostgreSQL)
+        return {};
+    const QString key = table.toLower();
+    auto known = keyCache.constFind(key);
+    if (known != keyCache.constEnd())
+        return *known;
+    // The primary key, else the first unique index on plain columns that
+    // are all NOT NULL.
+    QSqlQuery q = select(QStringLiteral(
+        "SELECT i.indexrelid, a.attname, a.attnotnull FROM pg_index i "
+        "JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(attnum, n) ON true "
+        "JOIN pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = k.attnum "
+        "WHERE i.indrelid = to_regclass(?) AND i.indisunique AND i.indisvalid AND i.indpred IS NULL "
+        "AND i.indexprs IS NULL ORDER BY i.indisprimary DESC, i.indexrelid, k.n"), {table});
+    QStringList out, cols;
+    QVariant index;
+    bool usable = true;
+    auto done = [&] {
+        if (out.isEmpty() && usable && !cols.isEmpty())
+            out = cols;
+    };
+    while (q.next()) {
+        if (q.value(0) != index) {
+            done();
+            index = q.value(0);
+            cols.clear();
+            usable = true;
+        }
+        cols << q.value(1).toString();
+        usable = usable && q.value(2).toBool();
+    }
+    done();
+    keyCache.insert(key, out);
+    return out;
 }
 
 QList<ColumnInfo> Connection::readColumns(const QString& table)

@@ -95,6 +95,10 @@ public:
     // ALTER, DROP) forgets them, as does forgetColumns().
     QList<ColumnInfo> columns(const QString& table);
     void forgetColumns();
+    // The columns that tell a table's rows apart (its primary key, else a
+    // unique index on NOT NULL columns); empty when it has none or the
+    // engine's row identity serves. Read once, forgotten with the columns.
+    QStringList keyColumns(const QString& table);
     // Columns of a statement's result.
     QList<ColumnInfo> resultColumns(const QSqlQuery& q, const QString& sql);
 
@@ -138,6 +142,7 @@ private:
     QString name;
     int lockDepth = 0;
     QHash<QString, QList<ColumnInfo>> columnCache;   // lower-case table name -> columns
+    QHash<QString, QStringList> keyCache;            // lower-case table name -> key columns
 };
 
 // The pieces of "SELECT <cols> INTO <target> <from ...>"; false for any

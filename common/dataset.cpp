@@ -21,6 +21,7 @@ namespace {
 constexpr int kBlock = 50;          // rows per read
 constexpr int kMaxBlocks = 64;      // blocks kept (3,200 rows)
 constexpr int kAnchorGap = 1000;    // positions between identities kept for jumps
+constexpr int kMaxPins = 100;       // records held in place before the set is read again
 
 QString changedText()
 {
@@ -250,11 +251,17 @@ QString DataSet::whereClause(QVariantList* binds, bool withPins) const
     // Records written by this set stay where they were: the engine leaves them out.
     if (withPins && hasRowId && !pins.empty()) {
         QList<qint64> ids;
-        for (const Pin& p : pins)
-            if (p.row.id != 0)
+        QStringList keys;
+        for (const Pin& p : pins) {
+            if (!keyFields.isEmpty() && p.row.key.size() == terms.size())
+                keys << QLatin1Char('(') + identWhere(p.row, binds) + QLatin1Char(')');
+            else if (p.row.id != 0)
                 ids << p.row.id;
+        }
         if (!ids.isEmpty())
-            parts << QStringLiteral("NOT (") + conn->rowIdList(ids) + QLatin1Char(')');
+            keys << conn->rowIdList(ids);
+        if (!keys.isEmpty())
+            parts << QStringLiteral("NOT (") + keys.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     if (plainSql && !sqlWhere.isEmpty())
         parts << QLatin1Char('(') + positional(sqlWhere, [&](const QString& n) { return paramValueSql(n, binds); }) + QLatin1Char(')');
@@ -285,6 +292,12 @@ QString DataSet::whereClause(QVariantList* binds, bool withPins) const
 
 QString DataSet::orderClause(bool reversed) const
 {
+    if (ordered) {
+        QStringList t;
+        for (const Term& term : terms)
+            t << (term.desc != reversed ? term.expr + QStringLiteral(" DESC") : term.expr);
+        return QStringLiteral(" ORDER BY ") + t.join(QStringLiteral(", "));
+    }
     QString order = sortText.trimmed();
     if (order.isEmpty() && plainSql)
         order = sqlOrder;
@@ -339,6 +352,15 @@ QString DataSet::selectList() const
             c << (isBlobKind(f.kind) ? QStringLiteral("CASE WHEN %1 IS NULL THEN 0 ELSE 1 END AS %1").arg(f.name) : f.name);
         cols = c.join(QStringLiteral(", "));
     }
+    // The values of the order's terms, as the engine compares them: a row
+    // read is where the next read goes on from.
+    if (ordered || !keyFields.isEmpty()) {
+        const bool pg = conn->kind() == EngineKind::PostgreSQL;
+        for (int i = 0; i < terms.size(); ++i)
+            cols += (pg ? QStringLiteral(", (%1)::text AS tess_k%2") : QStringLiteral(", %1 AS tess_k%2"))
+                        .arg(terms.at(i).expr)
+                        .arg(i);
+    }
     if (hasRowId)
         return conn->dialect().rowId + QStringLiteral(" AS tess_rid, ") + cols;
     return cols;
@@ -367,11 +389,19 @@ DataSet::Row DataSet::readRow(Cursor& q) const
     }
     r.v.resize(fields.size());
     for (int i = 0; i < fields.size(); ++i) {
-        const QVariant raw = q.value(off + i);
-        if (lazyBlobs && isBlobKind(fields.at(i).kind))
+        QVariant raw = q.value(off + i);
+        const FieldKind kind = fields.at(i).kind;
+        if (lazyBlobs && isBlobKind(kind))
             r.v[i] = raw.toInt() == 1 ? QVariant::fromValue(LazyBlob()) : QVariant();
+        else if (raw.typeId() == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
+            r.v[i] = std::move(raw);   // text as it came, not copied
         else
-            r.v[i] = Connection::fromEngine(raw, fields.at(i).kind);
+            r.v[i] = Connection::fromEngine(raw, kind);
+    }
+    if (ordered || !keyFields.isEmpty()) {
+        r.key.resize(terms.size());
+        for (int i = 0; i < terms.size(); ++i)
+            r.key[i] = q.value(off + int(fields.size()) + i);
     }
     return r;
 }
@@ -426,15 +456,15 @@ QString DataSet::limitText(int limit, qint64 offset) const
     return t;
 }
 
-// The nearest identity known at or before engine position e: `strict` when
-// it belongs to row e-1 itself (read rows after it), else the row at `at`
+// The nearest key known at or before engine position e: `strict` when it
+// belongs to row e-1 itself (read rows after it), else the row at `at`
 // (read from it, skipping e - at rows).
-bool DataSet::anchorFor(int e, qint64* key, int* at, bool* strict)
+bool DataSet::anchorFor(int e, Anchor* key, int* at, bool* strict)
 {
     if (e <= 0)
         return false;
     if (const Row* r = cachedEngineRow(e - 1)) {
-        *key = r->id;
+        *key = Anchor{r->id, r->key};
         *at = e;
         *strict = true;
         return true;
@@ -447,6 +477,187 @@ bool DataSet::anchorFor(int e, qint64* key, int* at, bool* strict)
     *at = it->first;
     *strict = false;
     return true;
+}
+
+// ---- reading in order by key ---------------------------------------------------
+//
+// A sorted set, or a table with a key of its own, is read in the order of its
+// terms (the sort terms, then the identity, so that no two rows tie), a block
+// at a time from the key of a row already read. NULLs go where the engine
+// puts them: first on SQLite, last on PostgreSQL, read ascending.
+
+bool DataSet::nullsAfter(bool desc) const
+{
+    return conn->kind() == EngineKind::PostgreSQL ? !desc : desc;
+}
+
+// Rows after (`back`: before) key k from term i on; the last term is never NULL.
+QString DataSet::afterTerm(int i, const QVector<QVariant>& k, bool strict, bool back, QVariantList* binds) const
+{
+    const Term& t = terms.at(i);
+    const bool desc = t.desc != back;
+    const QString op = desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?");
+    const QVariant& v = k.at(i);
+    const bool null = !v.isValid() || v.isNull();
+    if (i == terms.size() - 1) {
+        binds->append(v);
+        return t.expr + (strict ? op : (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")));
+    }
+    QString gt, eq;
+    QVariantList gb;
+    if (null) {
+        if (!nullsAfter(desc))
+            gt = t.expr + QStringLiteral(" IS NOT NULL");
+        eq = t.expr + QStringLiteral(" IS NULL");
+    } else {
+        gt = t.expr + op;
+        gb << v;
+        if (!t.notNull && nullsAfter(desc))
+            gt = QLatin1Char('(') + gt + QStringLiteral(" OR ") + t.expr + QStringLiteral(" IS NULL)");
+        eq = t.expr + QStringLiteral(" = ?");
+    }
+    QVariantList rb;
+    const QString rest = afterTerm(i + 1, k, strict, back, &rb);
+    binds->append(gb);
+    if (!null)
+        binds->append(v);
+    binds->append(rb);
+    if (gt.isEmpty())
+        return QLatin1Char('(') + eq + QStringLiteral(" AND ") + rest + QLatin1Char(')');
+    return QLatin1Char('(') + gt + QStringLiteral(" OR (") + eq + QStringLiteral(" AND ") + rest + QStringLiteral("))");
+}
+
+// The rows after (before) key k as one or two stretches of the order. The
+// first term gets a range of its own where it can, so that an index on it
+// serves; rows whose first term is NULL are the other stretch.
+std::vector<DataSet::Stretch> DataSet::stretches(const QVector<QVariant>& k, bool strict, bool back) const
+{
+    std::vector<Stretch> out;
+    if (terms.size() == 1) {
+        Stretch s;
+        s.where = afterTerm(0, k, strict, back, &s.binds);
+        out.push_back(s);
+        return out;
+    }
+    const Term& t = terms.first();
+    const bool desc = t.desc != back;
+    const QVariant& v = k.first();
+    QVariantList rb;
+    const QString rest = afterTerm(1, k, strict, back, &rb);
+    Stretch a;
+    if (!v.isValid() || v.isNull()) {
+        a.where = t.expr + QStringLiteral(" IS NULL AND ") + rest;
+        a.binds = rb;
+        out.push_back(a);
+        if (!nullsAfter(desc))
+            out.push_back(Stretch{t.expr + QStringLiteral(" IS NOT NULL"), {}});
+        return out;
+    }
+    // One direction and no NULL after the first term: a row value says it
+    // (quicker for the engine to plan).
+    bool rowValue = true;
+    for (int i = 1; i < terms.size(); ++i)
+        rowValue = rowValue && terms.at(i).notNull && terms.at(i).desc == t.desc;
+    if (rowValue) {
+        QStringList l, r;
+        for (int i = 0; i < terms.size(); ++i) {
+            l << terms.at(i).expr;
+            r << QStringLiteral("?");
+        }
+        a.where = t.expr + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) + QStringLiteral(" AND (")
+                  + l.join(QStringLiteral(", ")) + QStringLiteral(") ") + (desc ? QLatin1Char('<') : QLatin1Char('>'))
+                  + (strict ? QString() : QStringLiteral("=")) + QStringLiteral(" (") + r.join(QStringLiteral(", "))
+                  + QLatin1Char(')');
+        a.binds << v;
+        for (const QVariant& x : k)
+            a.binds << x;
+        out.push_back(a);
+        if (!t.notNull && nullsAfter(desc))
+            out.push_back(Stretch{t.expr + QStringLiteral(" IS NULL"), {}});
+        return out;
+    }
+    a.where = t.expr + (desc ? QStringLiteral(" <= ?") : QStringLiteral(" >= ?")) + QStringLiteral(" AND (") + t.expr
+              + (desc ? QStringLiteral(" < ?") : QStringLiteral(" > ?")) + QStringLiteral(" OR (") + t.expr
+              + QStringLiteral(" = ? AND ") + rest + QStringLiteral("))");
+    a.binds << v << v << v;
+    a.binds.append(rb);
+    out.push_back(a);
+    if (!t.notNull && nullsAfter(desc))
+        out.push_back(Stretch{t.expr + QStringLiteral(" IS NULL"), {}});
+    return out;
+}
+
+void DataSet::readRows(const QString& text, const QVariantList& binds, int limit, QVector<Row>* out)
+{
+    std::unique_ptr<Cursor> q = run(text, binds);
+    bool more = q->next();
+    if (fields.isEmpty()) {
+        fields = q->columns();
+        if (hasRowId && !fields.isEmpty())
+            fields.removeFirst();
+        if (ordered || !keyFields.isEmpty())
+            fields.resize(std::max<qsizetype>(0, fields.size() - terms.size()));
+    }
+    for (; more && out->size() < limit; more = q->next())
+        out->append(readRow(*q));
+}
+
+// Up to `limit` rows in the order (`back`: the reverse order) after the row
+// with key `from` (all rows when none), the first `skip` of them left out.
+void DataSet::readOrdered(const QVector<QVariant>* from, bool strict, bool back, int limit, qint64 skip,
+                          QVector<Row>* out)
+{
+    QVariantList base;
+    const QString where = whereClause(&base);
+    const QString head = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table;
+    const QString order = orderClause(back);
+    const std::vector<Stretch> parts = from ? stretches(*from, strict, back) : std::vector<Stretch>{Stretch{}};
+    for (size_t i = 0; i < parts.size() && out->size() < limit; ++i) {
+        QVariantList b = base + parts[i].binds;
+        QString w = where;
+        if (!parts[i].where.isEmpty())
+            w += (w.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + parts[i].where;
+        qint64 here = skip;
+        if (skip > 0 && i + 1 < parts.size()) {
+            // How many of the rows to skip this stretch holds.
+            std::unique_ptr<Cursor> c = run(QStringLiteral("SELECT COUNT(*) FROM (SELECT 1 FROM ") + table + w
+                                                + limitText(int(std::min<qint64>(skip, INT_MAX)), 0)
+                                                + QStringLiteral(") tess_c"),
+                                            b);
+            const qint64 n = c->next() ? c->value(0).toLongLong() : 0;
+            if (n < skip) {
+                skip -= n;
+                continue;
+            }
+        }
+        skip = 0;
+        readRows(head + w + order + limitText(limit - int(out->size()), here), b, limit, out);
+    }
+}
+
+// The engine position of a row (pinned rows left out): the rows before it,
+// counted by the engine. -1 when the order has no key.
+int DataSet::positionOf(const Row& r)
+{
+    QVariantList base;
+    const QString where = whereClause(&base);
+    std::vector<Stretch> parts;
+    if (ordered) {
+        if (r.key.size() != terms.size())
+            return -1;
+        parts = stretches(r.key, true, true);
+    } else if (keyset) {
+        parts.push_back(Stretch{conn->dialect().rowId + QStringLiteral(" < ") + conn->rowIdLiteral(r.id), {}});
+    } else {
+        return -1;
+    }
+    qint64 n = 0;
+    for (const Stretch& p : parts) {
+        const QString w = where + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + p.where;
+        std::unique_ptr<Cursor> c = run(QStringLiteral("SELECT COUNT(*) FROM ") + table + w, base + p.binds);
+        n += c->next() ? c->value(0).toLongLong() : 0;
+    }
+    return int(n);
 }
 
 void DataSet::readAround(int e)
@@ -470,38 +681,54 @@ void DataSet::readAround(int e)
     QString text;
     bool backwards = false;
     int start = 0, limit = kBlock;
-    if (keyset) {
-        qint64 key = 0;
+    int endBefore = e + 1;   // read backwards: the rows end before this position
+    QVector<Row> rowsRead;
+    if (keyset || ordered) {
+        Anchor key;
         int at = 0;
         bool strict = false;
         const bool have = anchorFor(e, &key, &at, &strict);
-        const Row* after = sqlite ? cachedEngineRow(e + 1) : nullptr;
+        // Going back from the next block read, when it begins near e (the
+        // grid scrolled up asks for the top row first). The engine's own
+        // order (PostgreSQL) is read forwards only.
+        const Row* after = (sqlite || ordered) && nextStart != INT_MAX && nextStart - e <= kBlock
+                               ? cachedEngineRow(nextStart)
+                               : nullptr;
         const qint64 fromAnchor = have ? e - at : e;
         if (after && !(have && fromAnchor < kBlock)) {
-            // Going back from a row already read.
             backwards = true;
-            limit = std::min(kBlock, e + 1 - prevEnd);
-            addCond(rid + QStringLiteral(" < ") + conn->rowIdLiteral(after->id));
-            text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where + keysetOrder(true)
-                   + limitText(limit, 0);
-        } else if (sqlite && engineCount > 0 && fromAnchor > engineCount - e) {
+            endBefore = nextStart;
+            limit = std::min(kBlock, nextStart - prevEnd);
+            if (ordered) {
+                readOrdered(&after->key, true, true, limit, 0, &rowsRead);
+            } else {
+                addCond(rid + QStringLiteral(" < ") + conn->rowIdLiteral(after->id));
+                text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where
+                       + keysetOrder(true) + limitText(limit, 0);
+            }
+        } else if ((sqlite || ordered) && engineCount > 0 && fromAnchor > engineCount - e) {
             // Nearer to the end: read backwards from it.
             backwards = true;
             limit = std::min(kBlock, e + 1 - prevEnd);
-            text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where + keysetOrder(true)
-                   + limitText(limit, engineCount - 1 - e);
+            if (ordered)
+                readOrdered(nullptr, true, true, limit, engineCount - 1 - e, &rowsRead);
+            else
+                text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where
+                       + keysetOrder(true) + limitText(limit, engineCount - 1 - e);
         } else {
             start = strict ? e : std::max(prevEnd, e - e % kBlock);
             if (have && start < at)
                 start = e;
             limit = int(std::min<qint64>(kBlock, qint64(nextStart) - start));
-            qint64 skip = start;
-            if (have) {
-                addCond(rid + (strict ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + conn->rowIdLiteral(key));
-                skip = start - at;
+            const qint64 skip = have ? start - at : start;
+            if (ordered) {
+                readOrdered(have ? &key.key : nullptr, strict, false, limit, skip, &rowsRead);
+            } else {
+                if (have)
+                    addCond(rid + (strict ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + conn->rowIdLiteral(key.id));
+                text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where
+                       + keysetOrder(false) + limitText(limit, skip);
             }
-            text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + where + keysetOrder(false)
-                   + limitText(limit, skip);
         }
     } else {
         const bool canReverse = hasRowId && !table.isEmpty() && (sqlite || !orderClause().isEmpty());
@@ -516,20 +743,12 @@ void DataSet::readAround(int e)
             text = baseSelect(&binds) + limitText(limit, start);
         }
     }
-    std::unique_ptr<Cursor> q = run(text, binds);
-    QVector<Row> rowsRead;
     rowsRead.reserve(limit);
-    bool more = q->next();
-    if (fields.isEmpty()) {
-        fields = q->columns();
-        if (hasRowId && !fields.isEmpty())
-            fields.removeFirst();
-    }
-    for (; more && rowsRead.size() < limit; more = q->next())
-        rowsRead.append(readRow(*q));
+    if (!text.isEmpty())
+        readRows(text, binds, limit, &rowsRead);
     if (backwards) {
         std::reverse(rowsRead.begin(), rowsRead.end());
-        start = e + 1 - int(rowsRead.size());
+        start = endBefore - int(rowsRead.size());
     } else if (rowsRead.size() < limit && nextStart == INT_MAX) {
         // A short read at the end: now the count is known.
         engineCount = start + int(rowsRead.size());
@@ -542,12 +761,12 @@ void DataSet::readAround(int e)
 
 void DataSet::storeBlock(int start, QVector<Row>&& rowsRead)
 {
-    if (keyset) {
-        // A few identities stay known after their block has gone, so that a
+    if (keyset || ordered) {
+        // A few keys stay known after their block has gone, so that a
         // jump lands near one of them.
         auto a = anchors.upper_bound(start);
         if (a == anchors.begin() || std::prev(a)->first <= start - kAnchorGap)
-            anchors[start] = rowsRead.front().id;
+            anchors[start] = Anchor{rowsRead.front().id, rowsRead.front().key};
     }
     cache[start] = Block{std::move(rowsRead), ++useClock};
     while (cache.size() > size_t(kMaxBlocks)) {
@@ -576,7 +795,7 @@ void DataSet::removeEngineRow(int e)
         }
     }
     cache = std::move(moved);
-    std::map<int, qint64> shifted;
+    std::map<int, Anchor> shifted;
     for (const auto& [at, key] : anchors)
         shifted.emplace_hint(shifted.end(), at > e ? at - 1 : at, key);
     anchors = std::move(shifted);
@@ -673,22 +892,59 @@ void DataSet::dropRow(int view)
             --p.pos;
 }
 
-void DataSet::refetchRow(Row& r)
+// The condition that finds a record: its key where the table has one, else
+// its row identity.
+QString DataSet::identWhere(const Row& r, QVariantList* binds) const
 {
-    readById(r.id, &r, false);
+    if (keyFields.isEmpty() || r.key.size() != terms.size())
+        return conn->dialect().rowId + QStringLiteral(" = ") + conn->rowIdLiteral(r.id);
+    QStringList c;
+    for (int j = 0; j < keyFields.size(); ++j) {
+        c << fields.at(keyFields.at(j)).name + QStringLiteral(" = ?");
+        binds->append(r.key.at(sortTerms + j));
+    }
+    return c.join(QStringLiteral(" AND "));
 }
 
-bool DataSet::readById(qint64 id, Row* out, bool forUpdate)
+bool DataSet::sameIdentity(const Row& a, const Row& b) const
 {
+    if (keyFields.isEmpty() || a.key.size() != terms.size() || b.key.size() != terms.size())
+        return a.id == b.id;
+    for (int j = sortTerms; j < terms.size(); ++j)
+        if (a.key.at(j) != b.key.at(j))
+            return false;
+    return true;
+}
+
+// A record written again is still where the engine's order puts it.
+bool DataSet::samePlace(const Row& a, const Row& b) const
+{
+    if (ordered)
+        return a.key.size() == terms.size() && a.key == b.key && (!keyFields.isEmpty() || a.id == b.id);
+    if (keyset)
+        return a.id == b.id;
+    return false;
+}
+
+bool DataSet::readRecord(const Row& r, Row* out, bool forUpdate)
+{
+    QVariantList binds;
     QString text = QStringLiteral("SELECT ") + selectList() + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ")
-                   + conn->dialect().rowId + QStringLiteral(" = ") + conn->rowIdLiteral(id);
+                   + identWhere(r, &binds);
     if (forUpdate && conn->kind() == EngineKind::PostgreSQL)
         text += QStringLiteral(" FOR UPDATE");
-    std::unique_ptr<Cursor> q = run(text, {});
+    std::unique_ptr<Cursor> q = run(text, binds);
     if (!q->next())
         return false;
     *out = readRow(*q);
     return true;
+}
+
+bool DataSet::readById(qint64 id, Row* out, bool forUpdate)
+{
+    Row r;
+    r.id = id;
+    return readRecord(r, out, forUpdate);
 }
 
 // On PostgreSQL a row changed by somebody else has a new ctid, and the old
@@ -696,7 +952,7 @@ bool DataSet::readById(qint64 id, Row* out, bool forUpdate)
 // the values it was read with in every field this user has not changed.
 bool DataSet::findMoved(const Row& orig, Row* out)
 {
-    if (conn->kind() != EngineKind::PostgreSQL)
+    if (conn->kind() != EngineKind::PostgreSQL || !keyFields.isEmpty())
         return false;
     QStringList conds;
     QVariantList binds;
@@ -758,9 +1014,12 @@ QVariant DataSet::blobValue(Row& r, int f)
 {
     if (!isLazy(r.v.at(f)))
         return r.v.at(f);
-    const QVariant v = conn->scalar(QStringLiteral("SELECT ") + fields.at(f).name + QStringLiteral(" FROM ") + table
-                                    + QStringLiteral(" WHERE ") + conn->dialect().rowId + QStringLiteral(" = ")
-                                    + conn->rowIdLiteral(r.id));
+    QVariantList binds;
+    const QString where = identWhere(r, &binds);
+    std::unique_ptr<Cursor> q =
+        run(QStringLiteral("SELECT ") + fields.at(f).name + QStringLiteral(" FROM ") + table + QStringLiteral(" WHERE ") + where,
+            binds);
+    const QVariant v = q->next() ? q->value(0) : QVariant();
     r.v[f] = v.isNull() ? QVariant() : QVariant(v.toByteArray());
     return r.v.at(f);
 }
@@ -907,7 +1166,79 @@ void DataSet::resetRows()
     engineCount = -1;
     engineSeen = 0;
     liveCount->store(++countGeneration);
-    keyset = hasRowId && !table.isEmpty() && sortText.trimmed().isEmpty() && (!plainSql || sqlOrder.isEmpty());
+    setupOrder();
+}
+
+// The order rows are read in: the sort's terms, then the table's key or the
+// row identity, so that no two rows tie and a row read tells where the next
+// read goes on. A sort the key can not follow (NULLS FIRST/LAST, a column
+// by number) is read by position.
+void DataSet::setupOrder()
+{
+    terms.clear();
+    sortTerms = 0;
+    ordered = keyset = false;
+    if (!hasRowId || table.isEmpty())
+        return;
+    QString order = sortText.trimmed();
+    if (order.isEmpty() && plainSql)
+        order = sqlOrder;
+    bool orderable = true;
+    QList<Term> sorted;
+    if (!order.isEmpty()) {
+        const QList<sql::Token> t = sql::lex(order);
+        int depth = 0, start = 0;
+        auto flush = [&](int end) {
+            QList<sql::Token> term = t.mid(start, end - start);
+            auto trim = [&term] {
+                while (!term.isEmpty() && (term.last().type == sql::Token::Space || term.last().type == sql::Token::Comment))
+                    term.removeLast();
+            };
+            trim();
+            Term x;
+            if (!term.isEmpty() && (term.last().is("asc") || term.last().is("desc"))) {
+                x.desc = term.last().is("desc");
+                term.removeLast();
+                trim();
+            }
+            int words = 0;
+            for (const sql::Token& k : term) {
+                if (k.is("nulls"))
+                    orderable = false;
+                if (k.type != sql::Token::Space && k.type != sql::Token::Comment)
+                    ++words;
+            }
+            if (words == 0 || (words == 1 && sql::nextSignificant(term, 0) >= 0
+                               && term.at(sql::nextSignificant(term, 0)).type == sql::Token::Number))
+                orderable = false;
+            x.expr = sql::join(term).trimmed();
+            sorted << x;
+        };
+        for (int i = 0; i < t.size(); ++i) {
+            if (t.at(i).isPunct('('))
+                ++depth;
+            else if (t.at(i).isPunct(')'))
+                --depth;
+            else if (depth == 0 && t.at(i).isPunct(',')) {
+                flush(i);
+                start = i + 1;
+            }
+        }
+        flush(int(t.size()));
+    }
+    if (orderable)
+        terms = sorted;
+    sortTerms = int(terms.size());
+    // The identity breaks ties in the direction of the sort, so that an index
+    // on a single sort column serves the whole order.
+    const bool down = sortTerms > 0 && terms.first().desc;
+    if (keyFields.isEmpty())
+        terms << Term{conn->dialect().rowId, down, true};
+    else
+        for (int f : keyFields)
+            terms << Term{fields.at(f).name, down, true};
+    ordered = orderable && (sortTerms > 0 || !keyFields.isEmpty());
+    keyset = orderable && sortTerms == 0 && keyFields.isEmpty();
 }
 
 // ---- scanning ---------------------------------------------------------------
@@ -956,12 +1287,12 @@ int DataSet::scanRows(const QList<int>& want, const RowFn& fn, int from, bool wi
     if (!table.isEmpty()) {
         qint64 skip = e;
         if (keyset) {
-            qint64 key = 0;
+            Anchor key;
             int at = 0;
             bool strict = false;
             if (anchorFor(e, &key, &at, &strict)) {
                 where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ")) + conn->dialect().rowId
-                         + (strict ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + conn->rowIdLiteral(key);
+                         + (strict ? QStringLiteral(" > ") : QStringLiteral(" >= ")) + conn->rowIdLiteral(key.id);
                 skip = e - at;
             }
             text = QStringLiteral("SELECT ") + list + QStringLiteral(" FROM ") + table + where + keysetOrder(false);
@@ -1033,6 +1364,7 @@ void DataSet::open()
         throw EngineError(QStringLiteral("没有指定表名或查询语句"));
     fields.clear();
     fieldIdx.clear();
+    keyFields.clear();
     hasRowId = false;
     lazyBlobs = false;
     resetRows();
@@ -1050,6 +1382,19 @@ void DataSet::open()
         if (conn->kind() != EngineKind::SQLite) {
             fields = conn->columns(table);
             lazyBlobs = wantLazyBlobs();
+            // Records are told apart by the table's key where it has one.
+            for (const QString& k : conn->keyColumns(table)) {
+                int at = -1;
+                for (int i = 0; i < fields.size(); ++i)
+                    if (fields.at(i).name.compare(k, Qt::CaseInsensitive) == 0 && !isBlobKind(fields.at(i).kind)
+                        && sql::isBareIdentifier(fields.at(i).name, nullptr, 1000))
+                        at = i;
+                if (at < 0) {
+                    keyFields.clear();
+                    break;
+                }
+                keyFields << at;
+            }
         }
     }
     resetRows();
@@ -1063,6 +1408,7 @@ void DataSet::open()
         // A view has no row identity: read it as it is, read-only.
         hasRowId = false;
         lazyBlobs = false;
+        keyFields.clear();
         resetRows();
         readAround(0);
     }
@@ -1106,21 +1452,29 @@ void DataSet::close()
     emit afterClose();
 }
 
-void DataSet::reopenKeeping(qint64 id)
+void DataSet::reopenKeeping(const Row* keep)
 {
     const int prev = cur;
+    const Row kept = keep ? *keep : Row();
     resetRows();
     if (st != DataSetState::Browse)
         setState(DataSetState::Browse);
     modifiedFlag = false;
     readAround(0);
     cur = cachedEngineRow(0) ? 0 : -1;
-    if (id != 0 && cur >= 0) {
+    if (keep && kept.id != 0 && cur >= 0) {
         const Row* r = prev >= 0 ? rowAt(prev) : nullptr;
-        if (r && r->id == id) {
+        if (r && sameIdentity(*r, kept)) {
             cur = prev;
         } else {
-            const int at = scanRows({}, [id](int, qint64 rid, const QVector<QVariant>&) { return rid != id; }, 0, true);
+            // Where the engine's order puts it; found by its identity otherwise.
+            int at = positionOf(kept);
+            if (at >= 0 && !((r = rowAt(at)) && sameIdentity(*r, kept)))
+                at = -1;
+            if (at < 0 && !ordered && !keyset) {
+                const qint64 id = kept.id;
+                at = scanRows({}, [id](int, qint64 rid, const QVector<QVariant>&) { return rid != id; }, 0, true);
+            }
             if (at >= 0)
                 cur = at;
             else if (prev > 0)
@@ -1140,7 +1494,7 @@ void DataSet::requery()
     if (!active())
         return;
     checkBrowseMode();
-    reopenKeeping(0);
+    reopenKeeping(nullptr);
 }
 
 void DataSet::refresh()
@@ -1148,7 +1502,9 @@ void DataSet::refresh()
     if (!active())
         return;
     checkBrowseMode();
-    reopenKeeping(rowId());
+    const Row* r = cur >= 0 && hasRowId ? rowAt(cur) : nullptr;
+    const Row keep = r ? *r : Row();
+    reopenKeeping(r ? &keep : nullptr);
 }
 
 QVariantList DataSet::masterLinkValues() const
@@ -1179,7 +1535,7 @@ void DataSet::followMaster()
         else
             cancel();
     }
-    reopenKeeping(0);
+    reopenKeeping(nullptr);
 }
 
 // ---- fields -----------------------------------------------------------------
@@ -1769,15 +2125,14 @@ void DataSet::post()
         bool found = false;
         qint64 newId = orig.id;
         auto write = [&] {
-            found = readById(orig.id, &fresh, true);
+            found = readRecord(orig, &fresh, true);
             if (!found || !sameRecord(fresh, orig))
                 throw NotAsRead{};
             QStringList sets;
             for (const QString& c : cols)
                 sets << c + QStringLiteral("=?");
             QString text = QStringLiteral("UPDATE ") + table + QStringLiteral(" SET ") + sets.join(QLatin1Char(','))
-                           + QStringLiteral(" WHERE ") + conn->dialect().rowId + QStringLiteral(" = ")
-                           + conn->rowIdLiteral(orig.id);
+                           + QStringLiteral(" WHERE ") + identWhere(orig, &binds);
             if (pg)
                 text += QStringLiteral(" RETURNING ctid");
             QSqlQuery q = conn->select(text, binds);
@@ -1797,16 +2152,30 @@ void DataSet::post()
                 found = findMoved(orig, &fresh);
             recordChanged(found, fresh, false);
         }
-        Row r{newId, {}};
+        Row r{newId, {}, {}};
         if (!readById(newId, &r, false)) {
             r.v = buffer;
         }
-        pinRow(cur, r);
+        // A record whose place in the order has not changed stays a row of
+        // the engine's; one that moved is held where the user saw it.
+        const Pin* pin = nullptr;
+        viewToEngine(cur, &pin);
+        if (!pin && samePlace(orig, r))
+            replaceRow(cur, r);
+        else
+            pinRow(cur, r);
     }
     buffer.clear();
     modifiedFlag = false;
     writing.end();
     setState(DataSetState::Browse);
+    if (pins.size() > size_t(kMaxPins)) {
+        // Every read leaves the held records out: after many writes the set
+        // is read again, keeping the current record.
+        const Row* r = rowAt(cur);
+        const Row keep = r ? *r : Row();
+        reopenKeeping(r ? &keep : nullptr);
+    }
     emitControls(&DataSet::controlsRowChanged, cur);
     emit afterPost();
 }
@@ -1862,11 +2231,12 @@ void DataSet::deleteRecord()
     bool found = false;
     try {
         conn->withWriteLock(table, [&] {
-            found = readById(orig.id, &fresh, true);
+            found = readRecord(orig, &fresh, true);
             if (!found || !sameRecord(fresh, orig))
                 throw NotAsRead{};
-            conn->exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + conn->dialect().rowId
-                       + QStringLiteral(" = ") + conn->rowIdLiteral(orig.id));
+            QVariantList binds;
+            const QString where = identWhere(orig, &binds);
+            conn->exec(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + where, binds);
         });
     } catch (const NotAsRead&) {
         recordChanged(found, fresh, true);

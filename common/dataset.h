@@ -4,13 +4,14 @@
 // append/insert/edit/post/cancel/delete, locate, filter, sort, a master link
 // and named parameters, and the before/after events the rules attach to.
 //
-// Rows are addressed by the engine's row identity (SQLite rowid, PostgreSQL
-// ctid) because designed tables have no primary key. Rows are read a block at
-// a time when they are first needed, so opening a huge table reads one block;
-// the record count is asked of the engine when somebody needs it. The first
-// change to the rows (post, delete) fixes the order of all row identities, so
-// that the records stay where the user sees them until the next open or
-// requery, as a client-side cursor would.
+// A record is addressed by the identity it was read with: the table's key on
+// PostgreSQL where it has one, else the engine's row identity (SQLite rowid,
+// PostgreSQL ctid), always re-checked against the values it was read with.
+// Rows are read a block at a time into a bounded cache, by key from the
+// nearest row already read (the sort terms, then the identity), so any page
+// costs about what the first one does; the record count comes in the
+// background. Records written by the set stay where the user saw them until
+// the set is read again.
 #include <QHash>
 #include <QObject>
 #include <QVariant>
@@ -235,6 +236,24 @@ private:
     struct Row {
         qint64 id = 0;
         QVector<QVariant> v;
+        QVector<QVariant> key;   // values of `terms` as the engine compares them (ordered or keyed sets)
+    };
+    // One term of the order rows are read in.
+    struct Term {
+        QString expr;
+        bool desc = false;
+        bool notNull = false;
+    };
+    // A row whose place in the order is known.
+    struct Anchor {
+        qint64 id = 0;
+        QVector<QVariant> key;
+    };
+    // A stretch of the order: rows matching `where` come in order, before
+    // the next stretch's.
+    struct Stretch {
+        QString where;
+        QVariantList binds;
     };
     // Rows the engine returns, in order, are read a block at a time into a
     // bounded cache keyed by their position in the engine's order.
@@ -261,7 +280,17 @@ private:
     const Row* cachedEngineRow(int e);
     QString keysetOrder(bool descending) const;
     QString limitText(int limit, qint64 offset) const;
-    bool anchorFor(int e, qint64* key, int* at, bool* strict);
+    bool anchorFor(int e, Anchor* key, int* at, bool* strict);
+    void setupOrder();
+    bool nullsAfter(bool desc) const;
+    QString afterTerm(int i, const QVector<QVariant>& k, bool strict, bool back, QVariantList* binds) const;
+    std::vector<Stretch> stretches(const QVector<QVariant>& k, bool strict, bool back) const;
+    void readOrdered(const QVector<QVariant>* from, bool strict, bool back, int limit, qint64 skip, QVector<Row>* out);
+    void readRows(const QString& text, const QVariantList& binds, int limit, QVector<Row>* out);
+    int positionOf(const Row& r);
+    QString identWhere(const Row& r, QVariantList* binds) const;
+    bool sameIdentity(const Row& a, const Row& b) const;
+    bool samePlace(const Row& a, const Row& b) const;
     void readAround(int e);
     void replaceRow(int view, const Row& r);
     void pinRow(int view, const Row& r);
@@ -279,17 +308,17 @@ private:
     void countInBackground(int generation);
     void resetRows();
     bool readById(qint64 id, Row* out, bool forUpdate);
+    bool readRecord(const Row& r, Row* out, bool forUpdate);
     bool sameRecord(const Row& a, const Row& b) const;
     bool findMoved(const Row& orig, Row* out);
     void checkSize(int field, const QVariant& v) const;
-    void refetchRow(Row& r);
     QVariant blobValue(Row& r, int field);
     void runHooks(const std::vector<Hook>& hooks);
     void scrollTo(int index);
     void startInsert(int at);
     void setState(DataSetState s);
     void followMaster();
-    void reopenKeeping(qint64 id);
+    void reopenKeeping(const Row* keep);
     void emitControls(void (DataSet::*sig)(int), int row);
     void emitControlsReset();
     QString paramValueSql(const QString& name, QVariantList* binds) const;
@@ -316,10 +345,14 @@ private:
     QHash<QString, int> fieldIdx;   // lower-case name -> index
     bool hasRowId = false;
     bool lazyBlobs = false;
-    bool keyset = false;            // pages are read by row identity
+    bool keyset = false;            // pages are read by row identity, in the engine's own order
+    bool ordered = false;           // pages are read by key in the order of `terms`
+    QList<Term> terms;              // the order: sort terms, then the identity
+    int sortTerms = 0;              // how many of `terms` come from the sort
+    QList<int> keyFields;           // fields of the table's key (PostgreSQL); empty: the row identity
 
     std::map<int, Block> cache;     // engine position of a block's first row -> block
-    std::map<int, qint64> anchors;  // engine position -> identity of the row there
+    std::map<int, Anchor> anchors;  // engine position -> key of the row there
     std::vector<Pin> pins;          // by position
     int engineCount = -1;           // rows the engine returns (pins left out), when known
     int engineSeen = 0;             // engine rows read up to here

@@ -730,6 +730,201 @@ private slots:
         QCOMPARE(values, (QStringList{"", "改过", "N600002"}));
     }
 
+    // A sorted set is read by key, a block at a time, forwards, backwards
+    // and from jumps: with repeated sort values and NULLs (first on SQLite,
+    // last on PostgreSQL, read ascending) every record comes exactly once,
+    // in the engine's own order. With and without a key of the table's own.
+    void sortedPagesBothWays_data()
+    {
+        QTest::addColumn<QString>("engine");
+        QTest::addColumn<bool>("keyed");
+        QTest::addColumn<QString>("sort");
+        for (const QString& e : engines())
+            for (bool keyed : {false, true})
+                for (const char* sort : {"组", "组 DESC", "组, 名称 DESC", "名称 DESC,组", "编号 DESC", ""})
+                    QTest::newRow(qPrintable(QString("%1%2: %3").arg(e, keyed ? " keyed" : "", sort)))
+                        << e << keyed << QString::fromUtf8(sort);
+    }
+    void sortedPagesBothWays()
+    {
+        QFETCH(QString, engine);
+        QFETCH(bool, keyed);
+        QFETCH(QString, sort);
+        TestDb db(engine);
+        const int n = 4000;   // more than the set keeps at once
+        db.conn().exec(QString("Create Table 排序(编号 Integer%1,组 Integer,名称 Varchar(20))")
+                           .arg(keyed ? " NOT NULL PRIMARY KEY" : ""));
+        // Stored out of 编号 order; 组 and 名称 repeat and are NULL now and then.
+        const QString rows = "SELECT (g * 7919) % %1 + 1, CASE WHEN g % 7 = 0 THEN NULL ELSE g % 13 END, "
+                             "CASE WHEN g % 5 = 0 THEN NULL ELSE 'N' || (g % 37) END FROM ";
+        db.conn().exec(db.isPostgres()
+                           ? QString("INSERT INTO 排序 " + rows + "generate_series(0,%2) g").arg(n).arg(n - 1)
+                           : QString("WITH RECURSIVE s(g) AS (SELECT 0 UNION ALL SELECT g+1 FROM s WHERE g<%2) "
+                                     "INSERT INTO 排序 " + rows + "s").arg(n).arg(n - 1));
+        // ties are broken by the key or the row identity, the way the first sort term goes
+        const QString tie = QString(keyed ? "编号" : db.isPostgres() ? "ctid" : "rowid")
+                            + (sort.section(',', 0, 0).contains("DESC") ? " DESC" : "");
+        QList<int> expected;
+        QSqlQuery q = db.conn().select("SELECT 编号 FROM 排序 ORDER BY " + (sort.isEmpty() ? tie : sort + "," + tie));
+        while (q.next())
+            expected << q.value(0).toInt();
+        QCOMPARE(expected.size(), n);
+
+        auto open = [&](DataSet& ds) {
+            ds.setTableName("排序");
+            ds.setSort(sort);
+            ds.open();
+        };
+        const int f = 0;
+        DataSet fwd(&db.conn());
+        open(fwd);
+        QList<int> seen;
+        for (int i = 0; i < n; ++i)
+            seen << fwd.valueAt(i, f).toInt();
+        QCOMPARE(seen, expected);
+        QVERIFY(!fwd.valueAt(n, f).isValid());
+
+        DataSet back(&db.conn());
+        open(back);
+        back.last();
+        QCOMPARE(back.recNo(), n);
+        seen.clear();
+        for (int i = n - 1; i >= 0; --i)
+            seen.prepend(back.valueAt(i, f).toInt());
+        QCOMPARE(seen, expected);
+        // and record by record over block edges
+        back.setRecNo(1234);
+        for (int i = 0; i < 120; ++i)
+            back.prior();
+        QCOMPARE(back.value(f).toInt(), expected.at(1233 - 120));
+        for (int i = 0; i < 140; ++i)
+            back.next();
+        QCOMPARE(back.value(f).toInt(), expected.at(1233 + 20));
+
+        DataSet jumps(&db.conn());
+        open(jumps);
+        QCOMPARE(jumps.valueAt(0, f).toInt(), expected.at(0));
+        for (int at : {700, 3990, 1999, 2500, 720, 1998, 51, 3999})
+            QCOMPARE(jumps.valueAt(at, f).toInt(), expected.at(at));
+        QCOMPARE(jumps.scan({f}, [&](int row, const QVector<QVariant>& v) { return v.at(0).toInt() == expected.at(row); }),
+                 -1);
+
+        // the grid scrolled up page by page asks for each page's top row first
+        DataSet up(&db.conn());
+        open(up);
+        QCOMPARE(up.valueAt(3030, f).toInt(), expected.at(3030));
+        for (int top = 2990; top >= 1500; top -= 40)
+            for (int i = top; i < top + 40; ++i)
+                QCOMPARE(up.valueAt(i, f).toInt(), expected.at(i));
+    }
+
+    // A record changed in a sorted set stays where the user saw it; the
+    // others neither repeat nor go missing. After many writes the set is
+    // read again, keeping the current record.
+    void sortedSetKeepsWrittenRecords_data() { addEngineRows(); }
+    void sortedSetKeepsWrittenRecords()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        const int n = 300;
+        db.conn().exec("Create Table 排序(编号 Integer,组 Integer)");
+        db.conn().exec(db.isPostgres()
+                           ? QString("INSERT INTO 排序 SELECT g, g % 10 FROM generate_series(1,%1) g").arg(n)
+                           : QString("WITH RECURSIVE s(g) AS (SELECT 1 UNION ALL SELECT g+1 FROM s WHERE g<%1) "
+                                     "INSERT INTO 排序 SELECT g, g % 10 FROM s").arg(n));
+        DataSet ds(&db.conn());
+        ds.setTableName("排序");
+        ds.setSort("组, 编号");
+        ds.open();
+        auto everyOnce = [&] {
+            QSet<int> ids;
+            for (int i = 0; i < ds.recordCount(); ++i)
+                ids.insert(ds.valueAt(i, 0).toInt());
+            return ids.size() == ds.recordCount() && ds.recordCount() == n;
+        };
+        ds.setRecNo(5);
+        const int moved = ds.value(0).toInt();
+        ds.edit();
+        ds.setText("组", "99");
+        ds.post();
+        QCOMPARE(ds.recNo(), 5);
+        QCOMPARE(ds.valueAt(4, 0).toInt(), moved);
+        QVERIFY(everyOnce());
+        // a change that leaves the order as it was
+        ds.setRecNo(200);
+        const int stays = ds.value(0).toInt();
+        ds.edit();
+        ds.setText("编号", QString::number(stays));
+        ds.post();
+        QCOMPARE(ds.valueAt(199, 0).toInt(), stays);
+        QVERIFY(everyOnce());
+        // many changes: each lands on its record, and the current one stays current
+        for (int i = 0; i < 150; ++i) {
+            ds.setRecNo(i + 10);
+            const int id = ds.value(0).toInt();
+            ds.edit();
+            ds.setText("组", QString::number(50 + i % 3));
+            ds.post();
+            QCOMPARE(ds.value(0).toInt(), id);
+            QCOMPARE(ds.value(1).toInt(), 50 + i % 3);
+        }
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 排序 WHERE 组 >= 50").toInt(), 151);
+        QVERIFY(everyOnce());
+        ds.requery();
+        QCOMPARE(ds.valueAt(n - 1, 1).toInt(), 99);
+        QVERIFY(everyOnce());
+    }
+
+    // A table with a key of its own: B's record is found by the key even
+    // after A changed another of its fields (on PostgreSQL the row moves);
+    // B is told, sees A's value, and the next write goes to the same record.
+    void keyedRecordFoundByKey_data() { addEngineRows(); }
+    void keyedRecordFoundByKey()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        db.conn().exec("Create Table 人员(工号 Varchar(10) NOT NULL PRIMARY KEY,名称 Varchar(10),金额 Integer,备注 Varchar(20))");
+        db.conn().exec("INSERT INTO 人员 VALUES ('A1','甲',1,NULL)");
+        db.conn().exec("INSERT INTO 人员 VALUES ('B2','乙',2,NULL)");
+        db.conn().exec("INSERT INTO 人员 VALUES ('C3','丙',3,NULL)");
+        Connection conA;
+        conA.open(db.params());
+        DataSet b(&db.conn());
+        b.setTableName("人员");
+        b.open();
+        QVERIFY(b.locate("名称", QVariant("乙")));
+        conA.exec("UPDATE 人员 SET 备注='A改' WHERE 工号='B2'");
+        conA.exec("UPDATE 人员 SET 金额=10 WHERE 工号='A1'");
+        b.edit();
+        b.setText("金额", "999");
+        QVERIFY_THROWS_EXCEPTION(RecordChanged, b.post());
+        QCOMPARE(b.state(), DataSetState::Edit);
+        QCOMPARE(b.text("备注"), QStringLiteral("A改"));
+        QCOMPARE(b.text("金额"), QStringLiteral("999"));
+        b.post();
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 人员").toInt(), 3);
+        QCOMPARE(db.conn().scalar("SELECT 金额 FROM 人员 WHERE 工号='B2'").toInt(), 999);
+        QCOMPARE(db.conn().scalar("SELECT 备注 FROM 人员 WHERE 工号='B2'").toString(), QStringLiteral("A改"));
+        // the key read, not the place: A's change of 甲 is not overwritten by B
+        QCOMPARE(db.conn().scalar("SELECT 金额 FROM 人员 WHERE 工号='A1'").toInt(), 10);
+        // a record A deleted is not written by B, and B's delete of it removes nothing else
+        QVERIFY(b.locate("名称", QVariant("丙")));
+        conA.exec("DELETE FROM 人员 WHERE 工号='C3'");
+        QVERIFY_THROWS_EXCEPTION(RecordChanged, b.deleteRecord());
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 人员").toInt(), 2);
+        // the key's own value changed by B: the record is written and read back
+        QVERIFY(b.locate("名称", QVariant("乙")));
+        b.edit();
+        b.setText("工号", "B9");
+        b.post();
+        QCOMPARE(b.text("工号"), QStringLiteral("B9"));
+        b.edit();
+        b.setText("金额", "5");
+        b.post();
+        QCOMPARE(db.conn().scalar("SELECT 金额 FROM 人员 WHERE 工号='B9'").toInt(), 5);
+        QCOMPARE(db.conn().scalar("SELECT COUNT(*) FROM 人员").toInt(), 2);
+    }
+
     // Four users add records at once, each taking "largest + 1" in the
     // write-locked moment of the insert: no number is given twice.
     void lockedInsertNumbersStayUnique_data() { addEngineRows(); }
