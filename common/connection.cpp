@@ -19,9 +19,16 @@
 #include <libpq-fe.h>
 #include <sqlite3.h>
 
+#include <sys/socket.h>
+
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include "common/childprocess.h"
+#include "common/prompts.h"
 #include "common/sqllex.h"
 #include "common/sqltext.h"
 
@@ -53,6 +60,8 @@ QString engineSentence(const QString& engineText)
         return QStringLiteral("SQL语句有语法错误。");
     if (has("disk") || has("no space") || has("i/o error") || has("malformed") || has("not a database"))
         return QStringLiteral("数据库文件不能读写或已损坏。");
+    if (has("statement timeout"))
+        return QStringLiteral("数据库服务器在规定的时间内没有完成语句，已取消。");
     if (has("connect") || has("connection") || has("server closed") || has("terminat"))
         return QStringLiteral("与数据库服务器的连接出错。");
     return QStringLiteral("数据库执行语句时出错。");
@@ -107,6 +116,130 @@ int busyWait(void*, int count)
     QThread::msleep(kBusyStepMs);
     return 1;
 }
+
+// ---- a server that stops answering --------------------------------------
+
+// A statement sent to a server that no longer answers (its process
+// suspended, the network gone without a reset) would wait for ever: the
+// watchdog shuts the connection's socket down when a statement outlives its
+// deadline, the wait ends with an error and the connection counts as lost.
+class Watchdog {
+public:
+    static Watchdog& instance()
+    {
+        static Watchdog w;
+        return w;
+    }
+    quint64 arm(int fd, int ms)
+    {
+        std::lock_guard lock(m);
+        const quint64 id = nextId++;
+        watches.push_back({id, fd, std::chrono::steady_clock::now() + std::chrono::milliseconds(ms)});
+        if (watches.size() == 1)
+            cv.notify_one();
+        return id;
+    }
+    void disarm(quint64 id)
+    {
+        std::lock_guard lock(m);
+        for (auto it = watches.begin(); it != watches.end(); ++it)
+            if (it->id == id) {
+                watches.erase(it);
+                return;
+            }
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(m);
+            stop = true;
+        }
+        cv.notify_one();
+        thread.join();
+    }
+
+private:
+    struct Watch {
+        quint64 id;
+        int fd;
+        std::chrono::steady_clock::time_point at;
+    };
+    Watchdog() : thread([this] { loop(); }) {}
+    void loop()
+    {
+        std::unique_lock lock(m);
+        while (!stop) {
+            if (watches.empty()) {
+                cv.wait(lock);
+                continue;
+            }
+            const auto now = std::chrono::steady_clock::now();
+            for (auto it = watches.begin(); it != watches.end();) {
+                if (it->at <= now) {
+                    ::shutdown(it->fd, SHUT_RDWR);
+                    it = watches.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            // Arming does not wake the thread: deadlines are met to a quarter second.
+            cv.wait_for(lock, std::chrono::milliseconds(250));
+        }
+    }
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<Watch> watches;
+    quint64 nextId = 1;
+    bool stop = false;
+    std::thread thread;
+};
+
+// A statement's deadline on a server connection (none for a limit of 0).
+struct Deadline {
+    Deadline(PGconn* pg, int seconds)
+    {
+        if (pg && seconds > 0 && PQsocket(pg) >= 0)
+            id = Watchdog::instance().arm(PQsocket(pg), seconds * 1000);
+    }
+    ~Deadline()
+    {
+        if (id)
+            Watchdog::instance().disarm(id);
+    }
+    Deadline(const Deadline&) = delete;
+    Deadline& operator=(const Deadline&) = delete;
+    quint64 id = 0;
+};
+
+PGconn* postgresHandle(const QSqlDatabase& db);
+
+// The connection is gone: SQLSTATE class 08, the server shutting down or
+// crashed (57P01-57P03), or libpq says so.
+bool pgGone(PGconn* pg, const QString& sqlstate)
+{
+    if (sqlstate.startsWith(QLatin1String("08")) || sqlstate == QLatin1String("57P01") || sqlstate == QLatin1String("57P02")
+        || sqlstate == QLatin1String("57P03"))
+        return true;
+    return !pg || PQstatus(pg) == CONNECTION_BAD;
+}
+
+// A statement that only reads and may be run again.
+bool readsOnly(const QString& text)
+{
+    const QList<Token> t = sql::lex(text);
+    const int i = sql::nextSignificant(t, 0);
+    if (i < 0 || !t.at(i).is("select"))
+        return false;
+    QString cols, target, rest;
+    return !splitSelectInto(text, &cols, &target, &rest);
+}
+
+const QString kReconnecting = QStringLiteral("与数据库服务器的连接已中断，正在重新连接…");
+const QString kRestored = QStringLiteral("与数据库服务器的连接已恢复。");
+const QString kStillLost = QStringLiteral("与数据库服务器的连接已中断。");
+const QString kUnable = QStringLiteral("无法连接数据库服务器，请检查网络或服务器后重试。");
+const QString kNotDone = QStringLiteral("与数据库服务器的连接曾中断，现已重新连接。刚才的操作没有完成，数据库中什么也没有改变，请再做一次。");
+const QString kUnknown = QStringLiteral("与数据库服务器的连接在写入时中断，现已重新连接。不能确定刚才的写入是否已经完成，请查看后再决定是否重做。");
 
 
 // ---- SQLite functions that SQL Server has and SQLite lacks ----------------
@@ -310,6 +443,118 @@ Connection::~Connection()
     close();
 }
 
+bool Connection::gone(const QString& sqlstate) const
+{
+    if (d.kind == EngineKind::PostgreSQL)
+        return pgGone(postgresHandle(database()), sqlstate);
+    if (d.kind == EngineKind::ODBC)
+        return sqlstate.startsWith(QLatin1String("08"));
+    return false;
+}
+
+// A server that closed the connection while it stood idle (a restart, a
+// shutdown) is noticed before the next statement is sent, so that the
+// statement goes to a new connection instead of failing.
+void Connection::probe()
+{
+    if (d.kind != EngineKind::PostgreSQL || lockDepth > 0 || recovering)
+        return;
+    PGconn* h = postgresHandle(database());
+    if (!h || PQisBusy(h))
+        return;
+    // A server going down sends its farewell and then closes: the first
+    // read may get the message, the second the end.
+    if (PQstatus(h) == CONNECTION_BAD || !PQconsumeInput(h) || !PQconsumeInput(h) || PQstatus(h) == CONNECTION_BAD)
+        reconnect(EngineError::fromEngine(QString::fromUtf8(PQerrorMessage(h))).text());
+}
+
+// The connection is replaced, not closed: a cursor still reading from the
+// old one ends with an error instead of reading freed memory.
+void Connection::openAgain()
+{
+    if (QSqlDatabase::contains(name))
+        retired << name;
+    name = QStringLiteral("tess-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const ConnectionParams again = logon;
+    // While it stays lost the connection keeps its engine's dialect:
+    // statements are still built for it.
+    const Dialect was = d;
+    try {
+        open(again);
+    } catch (...) {
+        d = was;
+        throw;
+    }
+}
+
+void Connection::reconnect(const QString& engineText)
+{
+    lost = true;
+    if (recovering)
+        throw ConnectionLost(kUnable + QLatin1Char('\n') + engineText, false, ConnectionLost::Work::Read);
+    recovering = true;
+    struct Reset {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{recovering};
+    const bool gui = onGuiThread();
+    emit notice(kReconnecting);
+    QString err = engineText;
+    static const int delays[] = {0, 500, 1000, 2000, 3000, 5000};
+    for (;;) {
+        for (int i = 0; i < std::max(1, logon.reconnectTries); ++i) {
+            QThread::msleep(delays[std::min(i, 5)]);
+            try {
+                openAgain();
+                lost = false;
+                emit notice(kRestored);
+                return;
+            } catch (const EngineError& e) {
+                err = e.text();
+            }
+        }
+        if (!gui)
+            break;
+        if (busyCursorShown) {
+            busyCursorShown = false;
+            QGuiApplication::restoreOverrideCursor();
+        }
+        const Answer a = prompts().box(nullptr, kUnable + QStringLiteral("\n\n") + err, QCoreApplication::applicationName(),
+                                       Buttons::RetryCancel, Icon::Warning);
+        if (a != Answer::Retry)
+            break;
+        emit notice(kReconnecting);
+    }
+    lost = true;   // a failed open() cleared it
+    emit notice(kStillLost);
+    throw ConnectionLost(kUnable + QLatin1Char('\n') + err, false, ConnectionLost::Work::Read);
+}
+
+// Runs a statement on a connection that may have been lost since the last
+// one: it is opened again first; a read that meets the loss is run once
+// more, a write is not (its outcome is unknown).
+template <class F>
+auto Connection::guarded(const QString& text, F&& run) -> decltype(run())
+{
+    if (!connected()) {
+        if (!lost || recovering)
+            throw EngineError(QStringLiteral("数据库没有连接"));
+        reconnect(QString());
+    }
+    probe();
+    if (lockDepth > 0 || recovering)
+        return run();
+    try {
+        return run();
+    } catch (const ConnectionLost& e) {
+        const bool read = readsOnly(text);
+        reconnect(e.text());
+        if (!read)
+            throw ConnectionLost(kUnknown + QLatin1Char('\n') + e.text(), true, ConnectionLost::Work::Unknown);
+        return run();
+    }
+}
+
 bool Connection::connected() const
 {
     return d.kind != EngineKind::None && QSqlDatabase::database(name, false).isOpen();
@@ -324,6 +569,9 @@ void Connection::close()
 {
     columnCache.clear();
     keyCache.clear();
+    for (const QString& old : std::as_const(retired))
+        QSqlDatabase::removeDatabase(old);
+    retired.clear();
     if (QSqlDatabase::contains(name)) {
         {
             QSqlDatabase db = QSqlDatabase::database(name, false);
@@ -340,6 +588,8 @@ void Connection::fail(const QSqlError& e, const QString& stmt) const
     if (text.isEmpty())
         text = e.text().trimmed();
     Q_UNUSED(stmt);
+    if (gone(e.nativeErrorCode()))
+        throw ConnectionLost(EngineError::fromEngine(text).text(), false, ConnectionLost::Work::Read);
     throw EngineError::fromEngine(text);
 }
 
@@ -347,6 +597,8 @@ void Connection::open(const ConnectionParams& params)
 {
     close();
     p = params;
+    logon = params;
+    lost = false;
     const QString server = params.server.trimmed();
     const QString lower = server.toLower();
     if (server.isEmpty())
@@ -455,7 +707,16 @@ void Connection::openPostgres(const QString& host, int port)
     db.setDatabaseName(p.databaseName);
     db.setUserName(p.userName);
     db.setPassword(p.password);
-    db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    // A dead peer is noticed by TCP keepalives and unacknowledged data; a
+    // server that answers nothing at all by the watchdog (see Deadline).
+    QString opts = QStringLiteral("connect_timeout=10");
+    if (p.keepAlive > 0)
+        opts += QStringLiteral(";keepalives=1;keepalives_idle=%1;keepalives_interval=%2;keepalives_count=3")
+                    .arg(p.keepAlive)
+                    .arg(std::max(1, p.keepAlive / 2));
+    if (p.statementTimeout > 0)
+        opts += QStringLiteral(";tcp_user_timeout=%1").arg(p.statementTimeout * 1000);
+    db.setConnectOptions(opts);
     openOrFail(db);
     d.kind = EngineKind::PostgreSQL;
     d.rowId = QStringLiteral("ctid");
@@ -476,6 +737,12 @@ void Connection::preparePostgres()
     // Unordered reads page through a table with OFFSET; they must see the
     // rows in the same order every time.
     q.exec(QStringLiteral("SET synchronize_seqscans TO off"));
+    // The server ends a statement a little before the watchdog would take
+    // the connection for lost, so a long statement on a live server is an
+    // ordinary error.
+    if (p.statementTimeout > 0)
+        q.exec(QStringLiteral("SET statement_timeout TO %1")
+                   .arg(std::max(p.statementTimeout * 1000 - 1000, p.statementTimeout * 500)));
     q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                           "WHERE n.nspname = current_schema() AND p.proname IN ('year','month','day','str')"));
     if (q.next() && q.value(0).toInt() >= 10)
@@ -675,7 +942,7 @@ static void refuseSeveralStatements(const QString& text, const QVariantList& bin
 
 int Connection::exec(const QString& text, const QVariantList& binds)
 {
-    if (!connected())
+    if (!connected() && !lost)
         throw EngineError(QStringLiteral("数据库没有连接"));
     // A statement that may change a table's columns forgets what was known of them.
     {
@@ -693,7 +960,7 @@ int Connection::exec(const QString& text, const QVariantList& binds)
     QString cols, target, rest;
     if (!d.selectInto && binds.isEmpty() && splitSelectInto(text, &cols, &target, &rest))
         return selectIntoSqlite(cols, target, rest);
-    const int n = execTranslated(translate(text), binds);
+    const int n = guarded(text, [&] { return execTranslated(translate(text), binds); });
     if (d.foldsCase)
         rememberCase(text);
     return n;
@@ -714,6 +981,7 @@ static bool run(QSqlQuery& q, const QString& text, const QVariantList& binds)
 int Connection::execTranslated(const QString& text, const QVariantList& binds)
 {
     QSqlQuery q(database());
+    Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, p.statementTimeout);
     if (!run(q, text, binds))
         fail(q.lastError(), text);
     return q.numRowsAffected();
@@ -818,22 +1086,23 @@ void Connection::rememberCase(const QString& text)
 
 QSqlQuery Connection::select(const QString& text, const QVariantList& binds)
 {
-    if (!connected())
+    if (!connected() && !lost)
         throw EngineError(QStringLiteral("数据库没有连接"));
     refuseSeveralStatements(text, binds);
     BusyScope busy;
-    QSqlQuery q(database());
-    q.setForwardOnly(true);
     const QString t = translate(text);
-    if (!run(q, t, binds))
-        fail(q.lastError(), t);
-    return q;
+    return guarded(text, [&] {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, p.statementTimeout);
+        if (!run(q, t, binds))
+            fail(q.lastError(), t);
+        return q;
+    });
 }
 
 void Connection::withWriteLock(const QString& table, const std::function<void()>& fn)
 {
-    if (!connected())
-        throw EngineError(QStringLiteral("数据库没有连接"));
     if (lockDepth > 0) {
         if (d.kind == EngineKind::PostgreSQL)
             execTranslated(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {table.toLower()});
@@ -847,25 +1116,73 @@ void Connection::withWriteLock(const QString& table, const std::function<void()>
         --lockDepth;
         return;
     }
-    QSqlQuery q(database());
     const QString begin = d.kind == EngineKind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
-    if (d.kind == EngineKind::ODBC ? !database().transaction() : !q.exec(begin))
-        fail(d.kind == EngineKind::ODBC ? database().lastError() : q.lastError(), begin);
+    auto statement = [this](const QString& text) {
+        QSqlQuery q(database());
+        Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, p.statementTimeout);
+        if (!q.exec(text))
+            fail(q.lastError(), text);
+    };
+    auto start = [&] {
+        if (d.kind != EngineKind::ODBC)
+            statement(begin);
+        else if (!database().transaction())
+            fail(database().lastError(), begin);
+    };
+    if (!connected()) {
+        if (!lost)
+            throw EngineError(QStringLiteral("数据库没有连接"));
+        reconnect(QString());
+    }
+    probe();
+    // Nothing is done before the transaction begins: a BEGIN that meets a
+    // lost connection is sent again on the new one.
+    try {
+        start();
+    } catch (const ConnectionLost& e) {
+        if (recovering)
+            throw;
+        reconnect(e.text());
+        start();
+    }
     lockDepth = 1;
+    bool committing = false;
     try {
         if (d.kind == EngineKind::PostgreSQL)
             execTranslated(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext(?))"), {table.toLower()});
         fn();
-        const bool ok = d.kind == EngineKind::ODBC ? database().commit() : q.exec(QStringLiteral("COMMIT"));
-        if (!ok)
-            fail(d.kind == EngineKind::ODBC ? database().lastError() : q.lastError(), QStringLiteral("COMMIT"));
+        // A statement that failed inside fn and was not reported has
+        // aborted the transaction: its COMMIT would quietly roll back.
+        if (d.kind == EngineKind::PostgreSQL)
+            if (PGconn* h = postgresHandle(database()); h && PQtransactionStatus(h) == PQTRANS_INERROR)
+                throw EngineError(QStringLiteral("写入没有完成：事务中有语句出错，已全部撤销。"));
+        committing = true;
+        if (d.kind != EngineKind::ODBC)
+            statement(QStringLiteral("COMMIT"));
+        else if (!database().commit())
+            fail(database().lastError(), QStringLiteral("COMMIT"));
         lockDepth = 0;
+    } catch (const ConnectionLost& e) {
+        // The server drops a transaction whose connection is gone: what
+        // fn wrote is not stored, unless the loss came with the COMMIT.
+        lockDepth = 0;
+        const auto work = committing ? ConnectionLost::Work::Unknown : ConnectionLost::Work::NotDone;
+        if (recovering)
+            throw ConnectionLost(e.text(), false, work);
+        try {
+            reconnect(e.text());
+        } catch (const ConnectionLost& still) {
+            throw ConnectionLost(still.text(), false, work);
+        }
+        throw ConnectionLost((committing ? kUnknown : kNotDone) + QLatin1Char('\n') + e.text(), true, work);
     } catch (...) {
         lockDepth = 0;
-        if (d.kind == EngineKind::ODBC)
+        if (d.kind == EngineKind::ODBC) {
             database().rollback();
-        else
+        } else {
+            QSqlQuery q(database());
             q.exec(QStringLiteral("ROLLBACK"));
+        }
         throw;
     }
 }
@@ -1027,7 +1344,7 @@ FieldKind postgresKind(int typeId, bool money)
 // file each time).
 class PgCursor final : public Cursor {
 public:
-    PgCursor(PGconn* c, const QString& text, const QVariantList& binds) : pg(c)
+    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout) : pg(c), seconds(timeout)
     {
         // "?" marks become $1, $2 ... outside quotes.
         QString sql;
@@ -1068,7 +1385,10 @@ public:
         const QByteArray utf8 = sql.toUtf8();
         if (!PQsendQueryParams(pg, utf8.constData(), int(binds.size()), nullptr, values.data(), lengths.data(),
                                formats.data(), 0)) {
-            throw EngineError::fromEngine(QString::fromUtf8(PQerrorMessage(pg)).trimmed());
+            const QString text = EngineError::fromEngine(QString::fromUtf8(PQerrorMessage(pg)).trimmed()).text();
+            if (pgGone(pg, QString()))
+                throw ConnectionLost(text, false, ConnectionLost::Work::Read);
+            throw EngineError(text);
         }
         PQsetSingleRowMode(pg);
         busy = true;
@@ -1081,6 +1401,9 @@ public:
             PQclear(r);
         if (last)
             PQclear(last);
+        // Nothing to cancel on a connection that is gone.
+        if (busy && PQstatus(pg) == CONNECTION_BAD)
+            busy = false;
         if (busy && PQconsumeInput(pg)) {
             // What has arrived already is read; more than a page left is cancelled.
             for (int n = 0; busy && n < 256 && !PQisBusy(pg); ++n) {
@@ -1109,8 +1432,16 @@ public:
             return false;
         if (r)
             PQclear(r);
-        r = ahead ? ahead : PQgetResult(pg);
-        ahead = nullptr;
+        if (ahead) {
+            r = ahead;
+            ahead = nullptr;
+        } else if (PQisBusy(pg)) {
+            // The next row has not arrived: wait for it within the deadline.
+            Deadline deadline(pg, seconds);
+            r = PQgetResult(pg);
+        } else {
+            r = PQgetResult(pg);
+        }
         if (!r) {
             busy = false;
             return false;
@@ -1119,16 +1450,23 @@ public:
         if (st == PGRES_SINGLE_TUPLE)
             return true;
         // The end of the rows (kept for the columns), or an error.
-        QString error;
-        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK)
+        QString error, state;
+        if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
             error = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+            state = QString::fromLatin1(PQresultErrorField(r, PG_DIAG_SQLSTATE));
+            if (error.isEmpty())
+                error = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
+        }
         while (PGresult* x = PQgetResult(pg))
             PQclear(x);
         busy = false;
-        if (!error.isEmpty()) {
+        if (!error.isEmpty() || st == PGRES_FATAL_ERROR) {
             PQclear(r);
             r = nullptr;
-            throw EngineError::fromEngine(error);
+            const QString text = EngineError::fromEngine(error).text();
+            if (pgGone(pg, state))
+                throw ConnectionLost(text, false, ConnectionLost::Work::Read);
+            throw EngineError(text);
         }
         if (!last)
             last = r;
@@ -1163,8 +1501,10 @@ public:
     QList<ColumnInfo> columns() override
     {
         // Asked before the first row: the first result is read ahead.
-        if (!r && !last && !ahead && busy)
+        if (!r && !last && !ahead && busy) {
+            Deadline deadline(pg, seconds);
             ahead = PQgetResult(pg);
+        }
         const PGresult* res = r ? r : ahead ? ahead : last;
         QList<ColumnInfo> out;
         if (!res)
@@ -1184,6 +1524,7 @@ public:
 
 private:
     PGconn* pg;
+    int seconds = 0;
     PGresult* r = nullptr;
     PGresult* last = nullptr;
     PGresult* ahead = nullptr;   // read by columns() before next()
@@ -1196,6 +1537,55 @@ public:
 
 } // namespace
 
+// A read from a server: when the connection turns out lost before the first
+// row arrives, the statement is sent once more on the reopened connection.
+class RetryCursor final : public Cursor {
+public:
+    RetryCursor(Connection* c, const QString& t, const QVariantList& b) : conn(c), text(t), binds(b)
+    {
+        inner = conn->rawCursor(text, binds);
+    }
+    bool next() override
+    {
+        if (started)
+            return inner->next();
+        try {
+            const bool row = inner->next();
+            started = true;
+            return row;
+        } catch (const ConnectionLost& e) {
+            if (conn->recovering || conn->lockDepth > 0)
+                throw;
+            inner.reset();
+            conn->reconnect(e.text());
+            inner = conn->rawCursor(text, binds);
+            started = true;
+            return inner->next();
+        }
+    }
+    QVariant value(int i) override { return inner->value(i); }
+    QList<ColumnInfo> columns() override { return inner->columns(); }
+
+private:
+    Connection* conn;
+    QString text;
+    QVariantList binds;
+    std::unique_ptr<Cursor> inner;
+    bool started = false;
+};
+
+std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds)
+{
+    // The libpq reader is taken only where the driver names its handle
+    // "PGconn*" (not "pg_conn*", as Qt 6.4 does): there it has never run,
+    // and it cannot give a result's columns before the first row.
+    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
+    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0 && qstrcmp(handle.typeName(), "PGconn*") == 0)
+        if (PGconn* h = postgresHandle(database()))
+            return std::make_unique<PgCursor>(h, translate(text), binds, p.statementTimeout);
+    return std::make_unique<QueryCursor>(this, select(text, binds), text);
+}
+
 std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds)
 {
     if (d.kind == EngineKind::SQLite) {
@@ -1203,12 +1593,12 @@ std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantLi
         if (sqlite3* h = sqliteHandle(database()))
             return std::make_unique<SqliteCursor>(h, translate(text), binds);
     }
-    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0) {
-        refuseSeveralStatements(text, binds);
-        if (PGconn* h = postgresHandle(database()))
-            return std::make_unique<PgCursor>(h, translate(text), binds);
-    }
-    return std::make_unique<QueryCursor>(this, select(text, binds), text);
+    if (d.kind == EngineKind::SQLite || (d.kind == EngineKind::None && !lost))
+        return std::make_unique<QueryCursor>(this, select(text, binds), text);
+    refuseSeveralStatements(text, binds);
+    if (lockDepth > 0 || !readsOnly(text))
+        return guarded(text, [&] { return rawCursor(text, binds); });
+    return guarded(text, [&]() -> std::unique_ptr<Cursor> { return std::make_unique<RetryCursor>(this, text, binds); });
 }
 
 QStringList Connection::tableNames()

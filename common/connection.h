@@ -43,6 +43,13 @@ struct ConnectionParams {
     QString password;
     QString dataDir;                                  // for "local"
     bool create = false;                              // create a missing SQLite file (install only)
+    // A database server (PostgreSQL): seconds a statement may take before
+    // the server is taken for lost (0: no limit), seconds of silence before
+    // TCP keepalive probes, and how many attempts reopen a lost connection
+    // before the user is asked (重试/取消).
+    int statementTimeout = 30;
+    int keepAlive = 10;
+    int reconnectTries = 5;
 };
 
 // A forward-only reader of a statement's rows. On SQLite it steps the
@@ -63,12 +70,26 @@ public:
     ~Connection() override;
 
     // Opens from the logon values; throws EngineError.
+    //
+    // A connection to a server that is lost (server restarted or stopped,
+    // network gone, no answer within the statement timeout) is opened again
+    // with the same values, a few attempts a second or more apart; after
+    // those the user is asked to 重试 or 取消. A read that met the loss is
+    // run once more on the new connection. A write is never run again: the
+    // caller gets ConnectionLost saying whether the write was surely not
+    // done (it was inside a transaction that never committed) or may have
+    // been done.
     void open(const ConnectionParams& params);
     // Opens an outside SQLite database file read-only. Access files are not
     // opened here: they are read through a copy (see platform/accessfile.h).
     void openFile(const QString& path, const QString& password = {});
     void close();
     bool connected() const;
+    // A server connection was lost and is not open again yet.
+    bool lostConnection() const { return lost; }
+    // Opens a lost server connection again: the attempts, then the question
+    // to the user. Throws ConnectionLost when it stays lost.
+    void reconnect(const QString& engineText);
 
     EngineKind kind() const { return d.kind; }
     const Dialect& dialect() const { return d; }
@@ -124,7 +145,19 @@ public:
     // the open transaction. Rolls back and rethrows when fn throws.
     void withWriteLock(const QString& table, const std::function<void()>& fn);
 
+signals:
+    // Texts for the status bar: the connection is lost, being reopened,
+    // restored.
+    void notice(const QString& text);
+
 private:
+    friend class RetryCursor;
+    void probe();
+    void openAgain();
+    bool gone(const QString& sqlstate) const;
+    template <class F>
+    auto guarded(const QString& text, F&& run) -> decltype(run());
+    std::unique_ptr<Cursor> rawCursor(const QString& text, const QVariantList& binds);
     void openSqlite(const QString& file, bool create, bool readOnly);
     void openPostgres(const QString& host, int port);
     void openOdbc(const QString& connect);
@@ -139,7 +172,11 @@ private:
 
     Dialect d;
     ConnectionParams p;
+    ConnectionParams logon;          // as given to open(), for opening again
     QString name;
+    QStringList retired;             // connections replaced after a loss (cursors may still point there)
+    bool lost = false;               // a server connection that could not be reopened yet
+    bool recovering = false;
     int lockDepth = 0;
     QHash<QString, QList<ColumnInfo>> columnCache;   // lower-case table name -> columns
     QHash<QString, QStringList> keyCache;            // lower-case table name -> key columns

@@ -2,6 +2,8 @@
 
 #include "common/paths.h"
 
+#include <algorithm>
+
 namespace tess {
 
 namespace {
@@ -33,6 +35,10 @@ ConnectionParams TADODataModule::logonParams(const QString& server)
     p.userName = ini.readString(QStringLiteral("Form"), QStringLiteral("UserName"), QStringLiteral("sa"));
     p.databaseName = ini.readString(QStringLiteral("Form"), QStringLiteral("dataBaseName"), QStringLiteral("sysdb"));
     p.dataDir = dataDir();
+    // Seconds a database server may leave a statement unanswered before the
+    // connection is taken for lost, and of silence before keepalive probes.
+    p.statementTimeout = std::max(0, readUserSetting(QStringLiteral("Form"), QStringLiteral("StatementTimeout"), 30));
+    p.keepAlive = std::max(0, readUserSetting(QStringLiteral("Form"), QStringLiteral("KeepAlive"), 10));
     return p;
 }
 

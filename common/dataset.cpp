@@ -2051,6 +2051,24 @@ void DataSet::recordChanged(bool found, const Row& fresh, bool deleting)
     throw RecordChanged(changedText());
 }
 
+// A write that met a lost connection. The record stays as it is, in edit or
+// insert state with everything typed, and the text tells the user what
+// became of the write; the engine's own text follows for the technician.
+[[noreturn]] static void lostWhilePosting(const ConnectionLost& e)
+{
+    const QString engine = e.text().section(QLatin1Char('\n'), 1);
+    QString text;
+    if (e.work() == ConnectionLost::Work::Unknown)
+        text = e.restored()
+                   ? QStringLiteral("与数据库服务器的连接在写入时中断，现已恢复。不能确定记录是否已经写入：输入的内容都还在，"
+                                    "请先查看数据库中是否已有这条记录，没有再按“写入”。")
+                   : QStringLiteral("无法连接数据库服务器，不能确定记录是否已经写入。输入的内容都还在，服务器恢复后请查看再决定是否按“写入”。");
+    else
+        text = e.restored() ? QStringLiteral("与数据库服务器的连接曾中断，现已恢复。记录还没有写入，输入的内容都还在，请再按“写入”。")
+                            : QStringLiteral("无法连接数据库服务器，记录还没有写入。输入的内容都还在，服务器恢复后请再按“写入”。");
+    throw ConnectionLost(text + QLatin1Char('\n') + engine, e.restored(), e.work());
+}
+
 void DataSet::post()
 {
     if (st != DataSetState::Edit && st != DataSetState::Insert)
@@ -2100,10 +2118,14 @@ void DataSet::post()
             r.id = pg ? (q.next() ? conn->packRowId(q.value(0)) : 0) : q.lastInsertId().toLongLong();
             runHooks(writtenHooks);
         };
-        if (lockedInsertHooks.empty() && writtenHooks.empty())
-            write();
-        else
-            conn->withWriteLock(table, write);
+        try {
+            if (lockedInsertHooks.empty() && writtenHooks.empty())
+                write();
+            else
+                conn->withWriteLock(table, write);
+        } catch (const ConnectionLost& e) {
+            lostWhilePosting(e);
+        }
         if (!readById(r.id, &r, false))
             r.v = pending.v;
         const int at = std::max(pendingAt, 0);
@@ -2145,13 +2167,28 @@ void DataSet::post()
             }
             runHooks(writtenHooks);
         };
+        bool landed = false;
         try {
             conn->withWriteLock(table, write);
         } catch (const NotAsRead&) {
             if (!found)
                 found = findMoved(orig, &fresh);
             recordChanged(found, fresh, false);
+        } catch (const ConnectionLost& e) {
+            if (!e.restored() || e.work() != ConnectionLost::Work::Unknown)
+                lostWhilePosting(e);
+            // Where the record stands tells whether the write landed: still
+            // as read, it did not; found again with what was typed, it did.
+            Row typed{0, buffer};
+            if ((readById(orig.id, &fresh, false) && sameRecord(fresh, orig)) || !findMoved(orig, &fresh)
+                || (typed.id = fresh.id, !sameRecord(fresh, typed)))
+                lostWhilePosting(ConnectionLost(e.text(), true, sameRecord(fresh, orig) ? ConnectionLost::Work::NotDone
+                                                                                        : ConnectionLost::Work::Unknown));
+            newId = fresh.id;
+            landed = true;
         }
+        if (landed)
+            emit conn->notice(QStringLiteral("与数据库服务器的连接在写入时中断，现已恢复；记录已经写入，已重新读取。"));
         Row r{newId, {}, {}};
         if (!readById(newId, &r, false)) {
             r.v = buffer;

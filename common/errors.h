@@ -24,6 +24,21 @@ public:
     static EngineError fromEngine(const QString& engineText);
 };
 
+// The connection to the database server was lost. restored: it has been
+// opened again (with the logon's parameters); work: what became of the
+// statement that met the loss.
+class ConnectionLost : public EngineError {
+public:
+    enum class Work { Read, NotDone, Unknown };
+    ConnectionLost(QString text, bool restored, Work work)
+        : EngineError(std::move(text)), restoredFlag(restored), workDone(work) {}
+    bool restored() const { return restoredFlag; }
+    Work work() const { return workDone; }
+private:
+    bool restoredFlag;
+    Work workDone;
+};
+
 // The sentence put before an engine's message ("数据库正被其他用户使用…").
 QString engineSentence(const QString& engineText);
 

@@ -63,7 +63,9 @@ public:
         case Buttons::YesNoCancel:
             mb.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
             break;
+        case Buttons::RetryCancel: mb.setStandardButtons(QMessageBox::Retry | QMessageBox::Cancel); break;
         }
+        if (auto* b = mb.button(QMessageBox::Retry)) b->setText(QStringLiteral("重试(&R)"));
         if (auto* b = mb.button(QMessageBox::Ok)) b->setText(QStringLiteral("确定"));
         if (auto* b = mb.button(QMessageBox::Cancel)) b->setText(QStringLiteral("取消"));
         if (auto* b = mb.button(QMessageBox::Yes)) b->setText(QStringLiteral("是(&Y)"));
@@ -72,6 +74,7 @@ public:
         case QMessageBox::Ok: return Answer::Ok;
         case QMessageBox::Yes: return Answer::Yes;
         case QMessageBox::No: return Answer::No;
+        case QMessageBox::Retry: return Answer::Retry;
         default: return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
         }
     }

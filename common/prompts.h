@@ -12,9 +12,9 @@ class QWidget;
 
 namespace tess {
 
-enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel };
 enum class Icon { None, Information, Warning, Error, Question };
-enum class Answer { Ok, Cancel, Yes, No };
+enum class Answer { Ok, Cancel, Yes, No, Retry };
 
 struct FileFilter {
     // Filters in the Windows form: "文本文件(*.txt)|*.txt|所有文件(*.*)|*.*".

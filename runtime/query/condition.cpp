@@ -3,7 +3,10 @@
 #include "common/connection.h"
 #include "common/dataset.h"
 #include "common/definitions.h"
+#include "common/prompts.h"
 #include "common/sqltext.h"
+
+#include <QCoreApplication>
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -317,7 +320,7 @@ QString valueListSql(const QString& field, const QString& source)
 QStringList valueList(Connection& c, const QString& field, const QString& source, const QString& prefix)
 {
     QStringList out;
-    if (field.isEmpty() || source.isEmpty() || !c.connected())
+    if (field.isEmpty() || source.isEmpty() || (!c.connected() && !c.lostConnection()))
         return out;
     try {
         // A box shows the first values only; the engine stops there.
@@ -342,9 +345,12 @@ QStringList valueList(Connection& c, const QString& field, const QString& source
             if (!t.isEmpty())
                 out << t;
         }
-    } catch (const EngineError&) {
+    } catch (const EngineError& e) {
         // The source has no such field: the box offers nothing to pick.
+        // Anything else (the server lost, say) is said.
         out.clear();
+        if (!e.text().startsWith(engineSentence(QStringLiteral("no such column"))))
+            message(nullptr, e.text(), QCoreApplication::applicationName(), Buttons::Ok, Icon::Error);
     }
     return out;
 }

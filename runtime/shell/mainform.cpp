@@ -200,6 +200,13 @@ void TMainForm::FormCreate()
     buildToolBar();
     buildMenus();
     buildStatusBar();
+    // The engine says here when the connection to the server is lost and
+    // restored; painted at once, as the engine may still be waiting.
+    if (Connection* c = dataModule() ? dataModule()->ADOConnection1 : nullptr)
+        connect(c, &Connection::notice, this, [this](const QString& text) {
+            StatusPanel3->setText(text);
+            StatusPanel3->repaint();
+        });
 
     // ---- settings of the data directory's file ----------------------------
     const IniFile ini = dataIni();

@@ -146,10 +146,13 @@ public:
     void applyRights();
     void buildAllowedSystems();
     void chooseSystem(const QString& system);
-    void buildTableMenu(const QString& system);
+    bool buildTableMenu(const QString& system);
     // "特殊处理": one item per key of [system + "Special"]; a system without
     // any leaves the items as they are.
     void buildSpecialMenu(const QString& system);
+    // Before a switch changes anything: the database answers (a lost
+    // connection is opened again here), or the user is told and false.
+    bool databaseAnswers();
     void tableItemClicked(const QString& caption);
     bool openTable(const QString& table, int relation);
     bool enterEntry();

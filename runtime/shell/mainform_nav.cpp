@@ -1,6 +1,7 @@
 // Information systems, tables and the two subsystems.
 #include <QAction>
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QSplitter>
 #include <QTableView>
@@ -122,51 +123,77 @@ void TMainForm::buildAllowedSystems()
     allowedSystems = keep;
 }
 
-void TMainForm::chooseSystem(const QString& system)
+bool TMainForm::databaseAnswers()
 {
-    currentSystem = system;
-    ADOTable1->setFiltered(false);
-    ADOTable1->setFilter(QString());
-    buildSpecialMenu(system);
-    buildTableMenu(system);
+    try {
+        db().scalar(QStringLiteral("SELECT 1"));
+        return true;
+    } catch (const Error& e) {
+        message(this, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
+        return false;
+    }
 }
 
-void TMainForm::buildTableMenu(const QString& system)
+void TMainForm::chooseSystem(const QString& system)
+{
+    // The filter goes with the table; a switch that fails keeps both.
+    const QString filter = ADOTable1->filter();
+    const bool filtered = ADOTable1->filtered();
+    ADOTable1->setFiltered(false);
+    ADOTable1->setFilter(QString());
+    if (!buildTableMenu(system)) {
+        ADOTable1->setFilter(filter);
+        ADOTable1->setFiltered(filtered);
+        return;
+    }
+    buildSpecialMenu(system);
+}
+
+// Opens the system's first table (or its first related one) and, once that
+// succeeded, makes the system current and lists its tables; a failure
+// leaves system, table, menu and title as they were.
+bool TMainForm::buildTableMenu(const QString& system)
 {
     const IniFile ini = dataIni();
     const QStringList tables = ini.readSection(system + QStringLiteral("Table"));
     if (tables.isEmpty())
-        return;
-    tablesMenu->clear();
-    relatedTable.clear();
+        return false;
+    QStringList captions;
+    QString related;
     int mode = 0;
     for (const QString& t : tables) {
-        auto add = [&](const QString& caption) {
-            QAction* a = tablesMenu->addAction(caption);
-            connect(a, &QAction::triggered, this, [this, caption] { tableItemClicked(caption); });
-        };
         if (ini.readBool(QStringLiteral("TableVisite"), t, true))
-            add(t);
+            captions << t;
         if (!ini.readSection(system + t + QStringLiteral("AssoTable")).isEmpty()) {
-            add(t + QStringLiteral("主从表"));
-            if (relatedTable.isEmpty()) {
-                relatedTable = t;
+            captions << t + QStringLiteral("主从表");
+            if (related.isEmpty()) {
+                related = t;
                 mode = 1;
             }
         }
         if (!ini.readSection(t + QStringLiteral("QueryAsso")).isEmpty()) {
-            add(t + QStringLiteral("查询表"));
+            captions << t + QStringLiteral("查询表");
             // The mode goes with the table it was found for.
-            if (relatedTable.isEmpty()) {
-                relatedTable = t;
+            if (related.isEmpty()) {
+                related = t;
                 mode = 2;
             }
         }
     }
-    if (!relatedTable.isEmpty())
-        openTable(relatedTable, mode);
-    else
-        openTable(tables.first(), 0);
+    const QString previousSystem = currentSystem, previousRelated = relatedTable;
+    currentSystem = system;
+    relatedTable = related;
+    if (!openTable(related.isEmpty() ? tables.first() : related, related.isEmpty() ? 0 : mode)) {
+        currentSystem = previousSystem;
+        relatedTable = previousRelated;
+        return false;
+    }
+    tablesMenu->clear();
+    for (const QString& caption : std::as_const(captions)) {
+        QAction* a = tablesMenu->addAction(caption);
+        connect(a, &QAction::triggered, this, [this, caption] { tableItemClicked(caption); });
+    }
+    return true;
 }
 
 void TMainForm::tableItemClicked(const QString& caption)
@@ -194,9 +221,10 @@ void TMainForm::closeData()
 
 bool TMainForm::openTable(const QString& table, int relation)
 {
-    if (!resolvePending())
+    // Asked before the pending record is resolved: a record typed while the
+    // server is away is neither written nor dropped by a switch that fails.
+    if (!databaseAnswers())
         return false;
-    ADOTable2->close();
     const QString kind = dataIni().readString(currentSystem + QStringLiteral("Table"), table, QStringLiteral("system"));
     int newKind = 0;
     if (kind == QLatin1String("False"))
@@ -208,6 +236,7 @@ bool TMainForm::openTable(const QString& table, int relation)
         }
         newKind = 2;
     }
+    QList<ColumnInfo> columns;
     if (newKind == 0) {
         // Open the table first: a table that cannot be opened leaves the
         // window with the table it had.
@@ -220,8 +249,13 @@ bool TMainForm::openTable(const QString& table, int relation)
             message(this, e.text(), QApplication::applicationName(), Buttons::Ok, Icon::Error);
             return false;
         }
-        const QList<ColumnInfo> columns = probe->fieldList();
+        columns = probe->fieldList();
         delete probe;
+    }
+    if (!resolvePending())
+        return false;
+    ADOTable2->close();
+    if (newKind == 0) {
         closeData();
         DBGrid1->setModel(nullptr);
         ADOTable1->setTableName(table);
@@ -290,7 +324,7 @@ bool TMainForm::enterEntry()
     }
     if (currentTable.isEmpty() || (!definitionsInUse && tableKind == 0))
         return false;
-    if (!resolvePending())
+    if (!databaseAnswers() || !resolvePending())
         return false;
     ADOTable2->close();
     closeData();
@@ -309,8 +343,8 @@ bool TMainForm::enterEntry()
             ADOQuery1->setSql(sqlStatement);
         }
         ds->open();
-    } catch (const Error&) {
-        warning(this, QStringLiteral("文件打开出错！  "));
+    } catch (const Error& e) {
+        warning(this, QStringLiteral("文件打开出错！  ") + QLatin1Char('\n') + e.text());
         return false;
     }
     // A default order the engine cannot follow is reported; the table stays open unsorted.
@@ -345,7 +379,7 @@ bool TMainForm::enterQuery()
         return false;
     if (currentTable.isEmpty())
         return false;
-    if (!resolvePending())
+    if (!databaseAnswers() || !resolvePending())
         return false;
     closeData();
     ADOQuery1->setFiltered(false);
@@ -357,8 +391,10 @@ bool TMainForm::enterQuery()
         try {
             // The default order may name a column that is gone: show the rows unsorted.
             queryCommands->mainQuery().openSource(QString());
-        } catch (const Error&) {
-            message(this, QStringLiteral("文件打开出错！  "), QStringLiteral("错误   "), Buttons::Ok, Icon::Error);
+        } catch (const Error& e) {
+            message(this, QStringLiteral("文件打开出错！  ") + QLatin1Char('\n') + e.text(), QStringLiteral("错误   "),
+                    Buttons::Ok, Icon::Error);
+            StatusPanel2->clear();
             return false;
         }
     }

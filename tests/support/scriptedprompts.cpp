@@ -14,8 +14,12 @@ QStringList ScriptedPrompts::texts() const
 Answer ScriptedPrompts::box(QWidget*, const QString& text, const QString& caption, Buttons buttons, Icon)
 {
     calls.append({QStringLiteral("box"), caption, text, {}, buttons});
+    if (onBox)
+        onBox(calls.last());
     if (!answers.isEmpty() && answers.head().typeId() == QMetaType::Int)
         return static_cast<Answer>(answers.dequeue().toInt());
+    if (buttons == Buttons::RetryCancel)
+        return Answer::Cancel;
     return buttons == Buttons::YesNo || buttons == Buttons::YesNoCancel ? Answer::Yes : Answer::Ok;
 }
 

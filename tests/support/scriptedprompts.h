@@ -1,10 +1,11 @@
 #pragma once
 // Prompts for tests: records every call (kind, caption, text) and answers
 // from a queue planned by the test. An unplanned question answers Ok/Yes for
-// boxes and empty text for inputs and choosers, and is recorded like any other.
+// boxes (Cancel for 重试/取消) and empty text for inputs and choosers, and is recorded like any other.
 #include <QList>
 #include <QQueue>
 #include <QVariant>
+#include <functional>
 
 #include "common/prompts.h"
 
@@ -22,6 +23,9 @@ class ScriptedPrompts : public Prompts {
 public:
     QList<PromptCall> calls;
     QQueue<QVariant> answers;   // Answer (as int), QString, QColor or QFont
+    // Runs when a box is shown, before it is answered (a test brings a
+    // server back before answering 重试, say).
+    std::function<void(const PromptCall&)> onBox;
 
     void plan(Answer a) { answers.enqueue(static_cast<int>(a)); }
     void plan(const QString& s) { answers.enqueue(s); }
