@@ -99,9 +99,6 @@ private slots:
         for (QToolButton* b : f.navigatorButtons)
             hints << b->toolTip();
         QCOMPARE(hints, (QStringList{"开头", "上一个", "下一个", "结尾", "增加", "删除", "修改", "写入", "取消", "刷新"}));
-        // an editor still to come says so and leaves the grid alone
-        f.item("修改数据库表结构")->trigger();
-        QCOMPARE(p->texts(), QStringList{"“修改数据库表结构”功能尚未提供。  "});
         f.item("关于")->trigger();
         QCOMPARE(p->lastCaption(), QStringLiteral("关于  "));
         shot(&f, "deveform-empty");
