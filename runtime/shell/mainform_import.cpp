@@ -1,5 +1,6 @@
 // The import windows on the open master table of the entry subsystem.
 #include "common/modal.h"
+#include "runtime/exchange/loadexcelform.h"
 #include "runtime/exchange/loadtextform.h"
 #include "runtime/shell/mainform.h"
 
@@ -30,10 +31,13 @@ void TMainForm::importFile(int kind)
     if (kind == 0) {
         TLoadTextForm f(t, this);
         runModal(f);
+    } else if (kind == 1) {
+        TLoadExcelForm f(t, this);
+        runModal(f);
     } else {
-        notAvailable(kind == 1 ? QStringLiteral("导入Excel文件") : QStringLiteral("导入数据库文件"));
+        notAvailable(QStringLiteral("导入数据库文件"));
     }
-    showCount(QString());
+    showCount(QStringLiteral("当前数据库记录总数为"));
 }
 
 } // namespace tess

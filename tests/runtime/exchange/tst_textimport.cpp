@@ -16,6 +16,7 @@
 #include "runtime/exchange/loadtextform.h"
 #include "runtime/exchange/textsplit.h"
 #include "support/scriptedprompts.h"
+#include "support/shots.h"
 #include "support/testdb.h"
 
 using namespace tess;
@@ -336,6 +337,7 @@ private slots:
         mapRow(f, 1, "数量");
         mapRow(f, 2, "进货日期");
         p->clear();
+        shot(&f, QStringLiteral("textimport-") + QString::fromUtf8(QTest::currentDataTag()).replace(' ', '-'));
         click(f.importButton);
         QCOMPARE(p->lastText(), QStringLiteral("导入完毕！  "));
         QCOMPARE(p->lastCaption(), QStringLiteral("导入完毕  "));
