@@ -1101,6 +1101,27 @@ QSqlQuery Connection::select(const QString& text, const QVariantList& binds)
     });
 }
 
+QSqlQuery Connection::prepare(const QString& text)
+{
+    if (!connected())
+        throw EngineError(QStringLiteral("数据库没有连接"));
+    refuseSeveralStatements(text, {});
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    const QString t = translate(text);
+    if (!q.prepare(t))
+        fail(q.lastError(), t);
+    return q;
+}
+
+void Connection::runPrepared(QSqlQuery& q, const QVariantList& binds)
+{
+    for (int i = 0; i < binds.size(); ++i)
+        q.bindValue(i, binds.at(i));
+    if (!q.exec())
+        fail(q.lastError(), q.lastQuery());
+}
+
 void Connection::withWriteLock(const QString& table, const std::function<void()>& fn)
 {
     if (lockDepth > 0) {

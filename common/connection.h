@@ -105,6 +105,11 @@ public:
     QSqlQuery select(const QString& sql, const QVariantList& binds = {});
     // Runs a query for reading row after row.
     std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& binds = {});
+    // A statement prepared once and run many times with other values (the
+    // rows of an import): prepare() translates and prepares it, run() binds
+    // and runs it; both throw EngineError with the engine's text.
+    QSqlQuery prepare(const QString& sql);
+    void runPrepared(QSqlQuery& q, const QVariantList& binds);
     // First column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 

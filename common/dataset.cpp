@@ -1577,6 +1577,8 @@ QVariant DataSet::value(int i) const
         throw Error(QStringLiteral("字段序号超出范围"));
     if (st == DataSetState::Insert)
         return pending.v.at(i);
+    if (bulk && bulkHasRow && st == DataSetState::Browse)
+        return bulkRow.v.at(i);
     if (st == DataSetState::Edit) {
         if (isLazy(buffer.at(i))) {
             const Row* r = self->rowAt(cur);
@@ -1770,6 +1772,8 @@ bool DataSet::isEmpty()
 
 qint64 DataSet::rowId() const
 {
+    if (bulk && bulkHasRow && st == DataSetState::Browse)
+        return bulkRow.id;
     if (cur < 0 || st == DataSetState::Insert || !hasRowId)
         return 0;
     const Row* r = const_cast<DataSet*>(this)->rowAt(cur);
@@ -1931,7 +1935,9 @@ void DataSet::startInsert(int at)
         throw Error(QStringLiteral("数据集为只读，不能修改"));
     runHooks(beforeInsertHooks);
     runHooks(beforeScrollHooks);
-    if (at < 0)
+    if (bulk)
+        at = std::max(cur, 0);
+    else if (at < 0)
         at = baseCount();
     else if (at > 0 && !rowAt(at - 1))
         at = std::min(at, baseCount());
@@ -1958,10 +1964,74 @@ void DataSet::startInsert(int at)
     }
     runHooks(newRecordHooks);
     modifiedFlag = false;
+    if (bulk) {
+        emit afterInsert();
+        return;
+    }
     emitControls(&DataSet::controlsRowInserted, at);
     emitControls(&DataSet::controlsCurrentChanged, cur);
     emit afterInsert();
     emit afterScroll();
+}
+
+void DataSet::beginBulkAppend()
+{
+    if (!active())
+        throw Error(QStringLiteral("数据集没有打开"));
+    checkBrowseMode();
+    bulk = true;
+    bulkHasRow = false;
+    emitControlsReset();
+}
+
+void DataSet::endBulkAppend()
+{
+    if (!bulk)
+        return;
+    if (st == DataSetState::Insert)
+        cancel();
+    bulk = false;
+    bulkHasRow = false;
+    bulkQuery.reset();
+    bulkText.clear();
+    if (!active())
+        return;
+    reopenKeeping(0);
+    last();
+}
+
+// A new record written in bulk: one prepared statement for as long as the
+// same columns are written.
+qint64 DataSet::postBulk()
+{
+    QStringList cols, marks;
+    QVariantList binds;
+    for (int i = 0; i < fields.size(); ++i) {
+        if (!changed.at(i))
+            continue;
+        cols << fields.at(i).name;
+        marks << QStringLiteral("?");
+        binds << conn->toEngine(pending.v.at(i), fields.at(i).kind);
+    }
+    const bool pg = conn->kind() == EngineKind::PostgreSQL;
+    QString text = QStringLiteral("INSERT INTO ") + table;
+    if (cols.isEmpty())
+        text += QStringLiteral(" DEFAULT VALUES");
+    else
+        text += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+    if (pg)
+        text += QStringLiteral(" RETURNING ctid");
+    if (!bulkQuery || text != bulkText) {
+        bulkQuery.reset();
+        bulkQuery = std::make_unique<QSqlQuery>(conn->prepare(text));
+        bulkText = text;
+    }
+    conn->runPrepared(*bulkQuery, binds);
+    const qint64 id = pg ? (bulkQuery->next() ? conn->packRowId(bulkQuery->value(0)) : 0)
+                         : bulkQuery->lastInsertId().toLongLong();
+    bulkQuery->finish();
+    return id;
 }
 
 void DataSet::append()
@@ -2085,6 +2155,28 @@ void DataSet::post()
         ~Writing() { end(); }
     } writing(postDepth);
     const bool inserting = st == DataSetState::Insert;
+    if (inserting && bulk) {
+        qint64 id = 0;
+        auto write = [&] {
+            runHooks(lockedInsertHooks);
+            id = postBulk();
+        };
+        if (lockedInsertHooks.empty())
+            write();
+        else
+            conn->withWriteLock(table, write);
+        bulkRow.id = id;
+        bulkRow.v = pending.v;
+        bulkHasRow = true;
+        pendingAt = -1;
+        lastInsertPosted = true;
+        if (previousCur >= 0)
+            cur = previousCur;
+        modifiedFlag = false;
+        setState(DataSetState::Browse);
+        emit afterPost();
+        return;
+    }
     QStringList cols, marks;
     QVariantList binds;
     auto collect = [&] {
@@ -2225,6 +2317,11 @@ void DataSet::cancel()
         pending = Row();
         modifiedFlag = false;
         setState(DataSetState::Browse);
+        if (bulk) {
+            cur = previousCur;
+            emit afterCancel();
+            return;
+        }
         const int want = previousCur < 0 ? 0 : previousCur;
         if (rowAt(want)) {
             cur = want;

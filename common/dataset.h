@@ -161,6 +161,16 @@ public:
     void addEditor(QObject* editor, std::function<void()> flush) { editors.insert(editor, std::move(flush)); }
     void removeEditor(QObject* editor) { editors.remove(editor); }
 
+    // Many new records in a row (an import). While on, append() starts a
+    // record without moving through the rows or telling the controls, post()
+    // writes it with one prepared statement and does not keep it among the
+    // rows; value() and rowId() give the record last written, so that the
+    // after-post rules see it. endBulkAppend() reads the rows again and goes
+    // to the last record.
+    void beginBulkAppend();
+    void endBulkAppend();
+    bool bulkAppending() const { return bulk; }
+
     bool locate(const QString& fieldList, const QVariantList& values, LocateOptions opts = {});
     bool locate(const QString& fieldName, const QVariant& value, LocateOptions opts = {})
     {
@@ -316,6 +326,7 @@ private:
     void runHooks(const std::vector<Hook>& hooks);
     void scrollTo(int index);
     void startInsert(int at);
+    qint64 postBulk();
     void setState(DataSetState s);
     void followMaster();
     void reopenKeeping(const Row* keep);
@@ -372,6 +383,12 @@ private:
     bool modifiedFlag = false;
     int controlsOff = 0;
     bool controlsDirty = false;
+
+    bool bulk = false;
+    bool bulkHasRow = false;
+    Row bulkRow;                 // the record last written in bulk
+    QString bulkText;
+    std::unique_ptr<QSqlQuery> bulkQuery;
 
     QHash<QObject*, std::function<void()>> editors;
     std::vector<Hook> beforePostHooks, beforeInsertHooks, beforeEditHooks, beforeDeleteHooks,

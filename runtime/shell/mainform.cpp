@@ -281,9 +281,9 @@ void TMainForm::buildMenus()
     QMenu* imp = file->addMenu(QStringLiteral("导入"));
     menus.insert(QStringLiteral("导入"), imp);
     items.insert(QStringLiteral("导入"), imp->menuAction());
-    addItem(imp, QStringLiteral("导入数据库文件"));
-    addItem(imp, QStringLiteral("导入Excel文件"));
-    addItem(imp, QStringLiteral("导入文本文件"));
+    addItem(imp, QStringLiteral("导入数据库文件"), [this] { importFile(2); });
+    addItem(imp, QStringLiteral("导入Excel文件"), [this] { importFile(1); });
+    addItem(imp, QStringLiteral("导入文本文件"), [this] { importFile(0); });
     QMenu* exp = file->addMenu(QStringLiteral("导出"));
     menus.insert(QStringLiteral("导出"), exp);
     items.insert(QStringLiteral("导出"), exp->menuAction());

@@ -198,6 +198,8 @@ public:
     void toggleMultiSelect();   // 选择多行
     void copyRecord();          // 复制记录
     void locateClick();         // 定位查找, the entry subsystem's 查找
+    // 导入文本文件 (0), 导入Excel文件 (1), 导入数据库文件 (2).
+    void importFile(int kind);
     // A file column: load a file into it (entry) or save it and open it (query).
     void fileColumn(DataSet* ds, const QString& field);
     // Many records at once, and the saved configuration.
