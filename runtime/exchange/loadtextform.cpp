@@ -69,7 +69,7 @@ TLoadTextForm::TLoadTextForm(const ImportTarget& t, QWidget* parent) : QDialog(p
     setObjectName(QStringLiteral("TLoadTextForm"));
     setWindowTitle(QStringLiteral("导入文本文件"));
     applyWindowFont(this);
-    resize(820, 600);
+    resize(820, 760);
 
     Memo1 = new QPlainTextEdit;
     Memo1->setObjectName(QStringLiteral("Memo1"));
@@ -134,6 +134,9 @@ TLoadTextForm::TLoadTextForm(const ImportTarget& t, QWidget* parent) : QDialog(p
     StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
     fixedColour(StringGrid2);
     StringGrid2->viewport()->installEventFilter(this);
+    // Room for five mapping rows whatever the settings column needs.
+    StringGrid2->setMinimumHeight(StringGrid2->horizontalHeader()->sizeHint().height()
+                                  + 5 * StringGrid2->verticalHeader()->defaultSectionSize() + 2 * StringGrid2->frameWidth());
     auto* mv = new QVBoxLayout(mapBox);
     mv->addWidget(StringGrid2);
     ComboBox1 = new FieldChooser(StringGrid2, target.aliases);
