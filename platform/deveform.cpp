@@ -18,6 +18,7 @@
 #include "common/datamodule.h"
 #include "common/paths.h"
 #include "common/prompts.h"
+#include "common/busycursor.h"
 #include "common/sqltext.h"
 #include "platform/accessfile.h"
 #include "platform/designrules.h"
@@ -70,11 +71,6 @@ void showEditor(QWidget* parent)
     runModal(f);
 }
 
-// Restores the normal cursor however the block is left.
-struct WaitCursor {
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 
 } // namespace
 
@@ -388,7 +384,7 @@ void TDeveForm::openDatabase()
     bool opened = false;
     QString why;
     {
-        WaitCursor wait;
+        BusyCursor wait;
         Connection probe;
         try {
             connectTo(probe);
@@ -407,7 +403,7 @@ void TDeveForm::openDatabase()
     if (databaseKind == DatabaseKind::Access)
         tables.removeIf([](const QString& t) { return t.startsWith(QLatin1String("MSys"), Qt::CaseInsensitive); });
 
-    WaitCursor wait;
+    BusyCursor wait;
     closeGrid();
     Connection* outside = dataModule()->ADOConnection2;
     outside->close();

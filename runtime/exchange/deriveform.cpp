@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "common/busycursor.h"
 #include "common/dataset.h"
 #include "common/inifile.h"
 #include "common/modal.h"
@@ -22,11 +23,6 @@ namespace tess {
 
 namespace {
 const QString kSetDerive = QStringLiteral("SetDerive");
-
-struct Hourglass {
-    Hourglass() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~Hourglass() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 // ---- 选择数据库表类型 ------------------------------------------------------------
@@ -247,7 +243,7 @@ void TDeriveForm::exportWord()
 {
     if (!anyChecked())
         return;
-    Hourglass busy;
+    BusyCursor busy;
     WordDocument doc;
     buildWord(doc);
     handToUser(doc, QStringLiteral("数据表"), this);
@@ -257,7 +253,7 @@ void TDeriveForm::exportExcel()
 {
     if (!anyChecked())
         return;
-    Hourglass busy;
+    BusyCursor busy;
     ExcelWorkbook book;
     buildExcel(book);
     handToUser(book, QStringLiteral("数据表"), this);

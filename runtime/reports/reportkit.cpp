@@ -10,16 +10,6 @@
 
 namespace tess::reports {
 
-BusyCursor::BusyCursor()
-{
-    QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
-}
-
-BusyCursor::~BusyCursor()
-{
-    QGuiApplication::restoreOverrideCursor();
-}
-
 void showReportError(QWidget* parent, const Error& e)
 {
     message(parent, e.text(), QStringLiteral("错误   "), Buttons::Ok, Icon::Error);

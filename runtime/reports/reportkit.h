@@ -5,21 +5,14 @@
 #include <QPointer>
 #include <QString>
 
+#include "common/busycursor.h"
+
 class QProgressDialog;
 class QWidget;
 
 namespace tess {
 class Error;
 namespace reports {
-
-// The hourglass while it lives.
-class BusyCursor {
-public:
-    BusyCursor();
-    ~BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // An engine's (or any) error as the application shows it.
 void showReportError(QWidget* parent, const Error& e);

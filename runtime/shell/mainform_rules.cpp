@@ -4,12 +4,14 @@
 // entered; the summation when a detail column is left; the reference pick and
 // the homology copy; the reminders at start-up, and the rule settings of the
 // "系统设置" menu.
+#include <optional>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
 #include <QTableView>
 #include <QTimer>
 
+#include "common/busycursor.h"
 #include "common/datamodule.h"
 #include "common/modal.h"
 #include "common/paths.h"
@@ -170,8 +172,9 @@ QString TMainForm::slotTable(const QString& slot) const
 
 bool TMainForm::runRule(const std::function<void()>& rule, bool busy)
 {
+    std::optional<BusyCursor> hourglass;
     if (busy)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
+        hourglass.emplace();
     QString failure;
     try {
         rule();
@@ -180,8 +183,7 @@ bool TMainForm::runRule(const std::function<void()>& rule, bool busy)
     } catch (const Error& e) {
         failure = e.text();
     }
-    if (busy)
-        QApplication::restoreOverrideCursor();
+    hourglass.reset();
     if (!failure.isEmpty())
         message(this, failure, QApplication::applicationName(), Buttons::Ok, Icon::Error);
     return failure.isEmpty();
