@@ -201,11 +201,17 @@ void TMainForm::FormCreate()
     buildMenus();
     buildStatusBar();
     // The engine says here when the connection to the server is lost and
-    // restored; painted at once, as the engine may still be waiting.
+    // restored; painted at once, as the engine may still be waiting. The
+    // right panel is too narrow for the sentence, so it is also shown across
+    // the whole status bar: for as long as the connection is down, and for a
+    // few seconds once it is back.
     if (Connection* c = dataModule() ? dataModule()->ADOConnection1 : nullptr)
         connect(c, &Connection::notice, this, [this](const QString& text) {
             StatusPanel3->setText(text);
-            StatusPanel3->repaint();
+            StatusPanel3->setToolTip(text);
+            const bool restored = text.endsWith(QStringLiteral("已恢复。"));
+            statusBar()->showMessage(text, restored ? 8000 : 0);
+            statusBar()->repaint();
         });
 
     // ---- settings of the data directory's file ----------------------------

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
 #include <QLabel>
+#include <QStatusBar>
 #include <QLineEdit>
 #include <QMenu>
 
@@ -149,6 +150,8 @@ private slots:
         QCOMPARE(f.master()->state(), DataSetState::Insert);
         QCOMPARE(f.pageView->edits.at(1)->text(), QStringLiteral("赵六"));
         QCOMPARE(f.StatusPanel3->text(), QStringLiteral("与数据库服务器的连接已中断。"));
+        // the whole sentence is readable while the connection is down
+        QCOMPARE(f.statusBar()->currentMessage(), QStringLiteral("与数据库服务器的连接已中断。"));
 
         // the server stays away a while, then comes back while the box is up
         QTest::qWait(qEnvironmentVariableIntValue("TESS_OUTAGE_SECONDS") * 1000);
