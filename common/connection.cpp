@@ -727,6 +727,30 @@ void Connection::openPostgres(const QString& host, int port)
     preparePostgres();
 }
 
+// The server ends a statement a little before the watchdog would take the
+// connection for lost, so a long statement on a live server is an ordinary
+// error.
+void Connection::setServerTimeLimit()
+{
+    if (d.kind != EngineKind::PostgreSQL || p.statementTimeout <= 0)
+        return;
+    const int ms = timeLimit() > 0 ? std::max(p.statementTimeout * 1000 - 1000, p.statementTimeout * 500) : 0;
+    QSqlQuery q(database());
+    q.exec(QStringLiteral("SET statement_timeout TO %1").arg(ms));
+}
+
+Connection::LongWork::LongWork(Connection& conn) : c(conn)
+{
+    if (c.longWork++ == 0 && c.connected())
+        c.setServerTimeLimit();
+}
+
+Connection::LongWork::~LongWork()
+{
+    if (--c.longWork == 0 && c.connected())
+        c.setServerTimeLimit();
+}
+
 void Connection::preparePostgres()
 {
     QSqlQuery q(database());
@@ -737,12 +761,7 @@ void Connection::preparePostgres()
     // Unordered reads page through a table with OFFSET; they must see the
     // rows in the same order every time.
     q.exec(QStringLiteral("SET synchronize_seqscans TO off"));
-    // The server ends a statement a little before the watchdog would take
-    // the connection for lost, so a long statement on a live server is an
-    // ordinary error.
-    if (p.statementTimeout > 0)
-        q.exec(QStringLiteral("SET statement_timeout TO %1")
-                   .arg(std::max(p.statementTimeout * 1000 - 1000, p.statementTimeout * 500)));
+    setServerTimeLimit();
     q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
                           "WHERE n.nspname = current_schema() AND p.proname IN ('year','month','day','str')"));
     if (q.next() && q.value(0).toInt() >= 10)
@@ -981,7 +1000,7 @@ static bool run(QSqlQuery& q, const QString& text, const QVariantList& binds)
 int Connection::execTranslated(const QString& text, const QVariantList& binds)
 {
     QSqlQuery q(database());
-    Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, p.statementTimeout);
+    Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, timeLimit());
     if (!run(q, text, binds))
         fail(q.lastError(), text);
     return q.numRowsAffected();
@@ -1094,7 +1113,7 @@ QSqlQuery Connection::select(const QString& text, const QVariantList& binds)
     return guarded(text, [&] {
         QSqlQuery q(database());
         q.setForwardOnly(true);
-        Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, p.statementTimeout);
+        Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, timeLimit());
         if (!run(q, t, binds))
             fail(q.lastError(), t);
         return q;
@@ -1140,7 +1159,7 @@ void Connection::withWriteLock(const QString& table, const std::function<void()>
     const QString begin = d.kind == EngineKind::SQLite ? QStringLiteral("BEGIN IMMEDIATE") : QStringLiteral("BEGIN");
     auto statement = [this](const QString& text) {
         QSqlQuery q(database());
-        Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, p.statementTimeout);
+        Deadline deadline(d.kind == EngineKind::PostgreSQL ? postgresHandle(database()) : nullptr, timeLimit());
         if (!q.exec(text))
             fail(q.lastError(), text);
     };
@@ -1603,7 +1622,7 @@ std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVarian
     const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
     if (d.kind == EngineKind::PostgreSQL && lockDepth == 0 && qstrcmp(handle.typeName(), "PGconn*") == 0)
         if (PGconn* h = postgresHandle(database()))
-            return std::make_unique<PgCursor>(h, translate(text), binds, p.statementTimeout);
+            return std::make_unique<PgCursor>(h, translate(text), binds, timeLimit());
     return std::make_unique<QueryCursor>(this, select(text, binds), text);
 }
 

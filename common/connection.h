@@ -150,6 +150,22 @@ public:
     // the open transaction. Rolls back and rethrows when fn throws.
     void withWriteLock(const QString& table, const std::function<void()>& fn);
 
+    // Work that may rightly outlast [Form] StatementTimeout: changing or
+    // deleting every record of a big table, a statement the super-user
+    // typed. While a scope lives its statements have no time limit (a
+    // network that is gone is still noticed by the keepalives); the limit
+    // comes back when the last scope ends.
+    class LongWork {
+    public:
+        explicit LongWork(Connection& c);
+        ~LongWork();
+        LongWork(const LongWork&) = delete;
+        LongWork& operator=(const LongWork&) = delete;
+
+    private:
+        Connection& c;
+    };
+
 signals:
     // Texts for the status bar: the connection is lost, being reopened,
     // restored.
@@ -183,6 +199,9 @@ private:
     bool lost = false;               // a server connection that could not be reopened yet
     bool recovering = false;
     int lockDepth = 0;
+    int longWork = 0;                // open LongWork scopes
+    int timeLimit() const { return longWork ? 0 : p.statementTimeout; }
+    void setServerTimeLimit();
     QHash<QString, QList<ColumnInfo>> columnCache;   // lower-case table name -> columns
     QHash<QString, QStringList> keyCache;            // lower-case table name -> key columns
 };

@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "common/busycursor.h"
 #include "common/connection.h"
 #include "common/modal.h"
 #include "common/prompts.h"
@@ -83,6 +84,9 @@ bool runOverTable(QWidget* parent, Connection& c, const QString& table, const Bo
         if (message(parent, text, QStringLiteral("警告  "), Buttons::OkCancel, Icon::Warning) != Answer::Ok)
             return false;
     }
+    // Every record of a big table may take longer than an ordinary statement may.
+    BusyCursor busy;
+    Connection::LongWork longWork(c);
     c.withWriteLock(table, [&] { c.exec(st.sql, st.values); });
     return true;
 }

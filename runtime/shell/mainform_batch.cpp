@@ -2,6 +2,7 @@
 // and 系统设置 ▸ 恢复系统配置.
 #include <QAction>
 
+#include "common/busycursor.h"
 #include "common/datamodule.h"
 #include "common/dataset.h"
 #include "common/inifile.h"
@@ -99,6 +100,8 @@ void TMainForm::sqlEdit()
         return;
     // One transaction: a statement the engine rejects changes nothing.
     Connection& c = db();
+    BusyCursor busy;
+    Connection::LongWork longWork(c);
     c.withWriteLock(ADOTable1->active() ? ADOTable1->tableName() : QStringLiteral("SQL"), [&] { c.exec(text); });
 }
 

@@ -137,6 +137,37 @@ private slots:
         }
     }
 
+    // A server statement ends at [Form] StatementTimeout, except inside
+    // long work (a batch change of a big table), and the limit comes back
+    // when that ends.
+    void longWorkHasNoTimeLimit()
+    {
+        if (!postgresAvailable())
+            QSKIP("no PostgreSQL server");
+        TestDb db(QStringLiteral("postgres"));
+        ConnectionParams p = db.params();
+        p.statementTimeout = 2;
+        Connection c;
+        c.open(p);
+        auto sleeps = [&c] {
+            try {
+                c.exec(QStringLiteral("SELECT pg_sleep(1.5)"));
+                return true;
+            } catch (const EngineError&) {
+                return false;
+            }
+        };
+        QVERIFY(!sleeps());
+        {
+            Connection::LongWork outer(c);
+            Connection::LongWork inner(c);
+            QVERIFY(sleeps());
+        }
+        QVERIFY(!sleeps());
+        QVERIFY(c.connected());
+        QVERIFY(!c.lostConnection());
+    }
+
     void serverText()
     {
         TestDb db;   // SQLite file sysdb.sqlite in db.dir()
