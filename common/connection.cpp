@@ -24,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <thread>
 
@@ -440,6 +441,8 @@ Connection::Connection(QObject* parent)
 
 Connection::~Connection()
 {
+    if (reader)
+        finishReader();
     close();
 }
 
@@ -562,6 +565,8 @@ bool Connection::connected() const
 
 QSqlDatabase Connection::database() const
 {
+    if (reader)
+        finishReader();
     return QSqlDatabase::database(name, false);
 }
 
@@ -1384,7 +1389,9 @@ FieldKind postgresKind(int typeId, bool money)
 // file each time).
 class PgCursor final : public Cursor {
 public:
-    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout) : pg(c), seconds(timeout)
+    // While rows are coming, *holder points at this reader (see drain()).
+    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout, Cursor** holder)
+        : pg(c), seconds(timeout), slot(holder)
     {
         // "?" marks become $1, $2 ... outside quotes.
         QString sql;
@@ -1432,15 +1439,21 @@ public:
         }
         PQsetSingleRowMode(pg);
         busy = true;
+        *slot = this;
     }
     ~PgCursor() override
     {
+        release();
         if (ahead)
             PQclear(ahead);
         if (r)
             PQclear(r);
         if (last)
             PQclear(last);
+        for (PGresult* x : queued)
+            PQclear(x);
+        if (drained)
+            return;
         // Nothing to cancel on a connection that is gone.
         if (busy && PQstatus(pg) == CONNECTION_BAD)
             busy = false;
@@ -1466,6 +1479,35 @@ public:
         }
     }
 
+    // Someone else needs the connection: the rest of the rows are read now
+    // and handed out from memory afterwards.
+    void drain()
+    {
+        release();
+        if (!busy || drained)
+            return;
+        drained = true;
+        for (bool more = true; more;) {
+            Deadline deadline(pg, seconds);
+            for (int n = 0; n < 4096; ++n) {
+                PGresult* x = PQgetResult(pg);
+                if (!x) {
+                    more = false;
+                    break;
+                }
+                queued.push_back(x);
+            }
+        }
+    }
+
+    // The connection no longer waits on this reader, whoever asks.
+    void release()
+    {
+        if (slot && *slot == this)
+            *slot = nullptr;
+        slot = nullptr;
+    }
+
     bool next() override
     {
         if (!busy)
@@ -1475,6 +1517,8 @@ public:
         if (ahead) {
             r = ahead;
             ahead = nullptr;
+        } else if (drained) {
+            r = take();
         } else if (PQisBusy(pg)) {
             // The next row has not arrived: wait for it within the deadline.
             Deadline deadline(pg, seconds);
@@ -1484,6 +1528,7 @@ public:
         }
         if (!r) {
             busy = false;
+            release();
             return false;
         }
         const ExecStatusType st = PQresultStatus(r);
@@ -1497,9 +1542,10 @@ public:
             if (error.isEmpty())
                 error = QString::fromUtf8(PQerrorMessage(pg)).trimmed();
         }
-        while (PGresult* x = PQgetResult(pg))
+        while (PGresult* x = take())
             PQclear(x);
         busy = false;
+        release();
         if (!error.isEmpty() || st == PGRES_FATAL_ERROR) {
             PQclear(r);
             r = nullptr;
@@ -1542,8 +1588,8 @@ public:
     {
         // Asked before the first row: the first result is read ahead.
         if (!r && !last && !ahead && busy) {
-            Deadline deadline(pg, seconds);
-            ahead = PQgetResult(pg);
+            Deadline deadline(pg, drained ? 0 : seconds);
+            ahead = take();
         }
         const PGresult* res = r ? r : ahead ? ahead : last;
         QList<ColumnInfo> out;
@@ -1563,12 +1609,26 @@ public:
     }
 
 private:
+    PGresult* take()
+    {
+        if (!drained)
+            return PQgetResult(pg);
+        if (queued.empty())
+            return nullptr;
+        PGresult* x = queued.front();
+        queued.pop_front();
+        return x;
+    }
+
     PGconn* pg;
     int seconds = 0;
+    Cursor** slot = nullptr;
     PGresult* r = nullptr;
     PGresult* last = nullptr;
     PGresult* ahead = nullptr;   // read by columns() before next()
     bool busy = false;
+    bool drained = false;        // the rest read into queued
+    std::deque<PGresult*> queued;
 
 public:
     PgCursor(const PgCursor&) = delete;
@@ -1614,15 +1674,18 @@ private:
     bool started = false;
 };
 
+void Connection::finishReader() const
+{
+    static_cast<PgCursor*>(reader)->drain();
+}
+
 std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds)
 {
-    // The libpq reader is taken only where the driver names its handle
-    // "PGconn*" (not "pg_conn*", as Qt 6.4 does): there it has never run,
-    // and it cannot give a result's columns before the first row.
-    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
-    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0 && qstrcmp(handle.typeName(), "PGconn*") == 0)
+    // Rows from a server are read by libpq directly, one at a time, except
+    // inside a transaction (where statements between rows are the rule).
+    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0)
         if (PGconn* h = postgresHandle(database()))
-            return std::make_unique<PgCursor>(h, translate(text), binds, timeLimit());
+            return std::make_unique<PgCursor>(h, translate(text), binds, timeLimit(), &reader);
     return std::make_unique<QueryCursor>(this, select(text, binds), text);
 }
 

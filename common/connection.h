@@ -199,6 +199,11 @@ private:
     bool lost = false;               // a server connection that could not be reopened yet
     bool recovering = false;
     int lockDepth = 0;
+    // A libpq read in progress holds the server connection: any other use
+    // of the connection first reads the rest of its rows into memory for it
+    // (a statement run from inside a scan, say).
+    mutable Cursor* reader = nullptr;
+    void finishReader() const;
     int longWork = 0;                // open LongWork scopes
     int timeLimit() const { return longWork ? 0 : p.statementTimeout; }
     void setServerTimeLimit();

@@ -1,4 +1,5 @@
 #include <QSqlQuery>
+#include <memory>
 #include <QTest>
 
 #include "common/connection.h"
@@ -135,6 +136,38 @@ private slots:
                 QVERIFY2(!e.text().isEmpty(), bad);
             }
         }
+    }
+
+    // Statements may run while rows of another read are still coming (a
+    // lookup for each row of a pass over a table), and a second reader may
+    // start before the first is done: each gets all its rows, in order.
+    void statementsBetweenRows_data() { addEngineRows(); }
+    void statementsBetweenRows()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        Connection& c = db.conn();
+        c.exec("Create Table t(n Integer)");
+        c.exec("INSERT INTO t SELECT * FROM (WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n+1 FROM s WHERE n<3000) SELECT n FROM s) x");
+        auto outer = c.cursor("SELECT n FROM t ORDER BY n");
+        int expected = 0;
+        std::unique_ptr<Cursor> inner;
+        int innerSeen = 0;
+        while (outer->next()) {
+            const int n = outer->value(0).toInt();
+            QCOMPARE(n, ++expected);
+            if (n % 500 == 0)
+                QCOMPARE(c.scalar("SELECT COUNT(*) FROM t WHERE n <= ?", {n}).toInt(), n);
+            if (n == 1000)
+                inner = c.cursor("SELECT n FROM t WHERE n > 2990 ORDER BY n DESC");
+            if (n == 1500)
+                c.exec("UPDATE t SET n = n WHERE n = 1");
+            if (inner && n > 1000 && n <= 1010 && inner->next())
+                QCOMPARE(inner->value(0).toInt(), 3000 - innerSeen++);
+        }
+        QCOMPARE(expected, 3000);
+        QCOMPARE(innerSeen, 10);
+        QVERIFY(!inner->next());
     }
 
     // A server statement ends at [Form] StatementTimeout, except inside
