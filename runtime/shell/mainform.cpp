@@ -231,6 +231,7 @@ void TMainForm::FormCreate()
     connectRelations();
     connectBatch();
     connectExport();
+    connectMultiTable();
     arrange();
     applySubsystemMenus();
 }
