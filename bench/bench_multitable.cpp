@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "bench/benchdb.h"
 #include "common/connection.h"
 #include "common/dataset.h"
 #include "runtime/exchange/multitable.h"
@@ -26,22 +27,7 @@ QTemporaryDir* dir = nullptr;
 
 std::unique_ptr<Connection> open(bool postgres)
 {
-    auto c = std::make_unique<Connection>();
-    ConnectionParams p;
-    if (postgres) {
-        const QUrl url(qEnvironmentVariable("TESS_PG_URL"));
-        p.server = QStringLiteral("pg:%1:%2").arg(url.host()).arg(url.port(5432));
-        p.userName = url.userName();
-        p.password = url.password();
-        p.databaseName = url.path().mid(1);
-        p.statementTimeout = 0;
-    } else {
-        p.server = "local";
-        p.dataDir = dir->path();
-        p.create = true;
-    }
-    c->open(p);
-    return c;
+    return bench::openConnection(postgres, dir->path());
 }
 
 void fresh(Connection& c)
@@ -128,7 +114,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir tmp;
     dir = &tmp;
-    const int engines = qEnvironmentVariableIsEmpty("TESS_PG_URL") ? 1 : 2;
+    const int engines = bench::postgresAvailable() ? 2 : 1;
     benchmark::RegisterBenchmark("BM_Import", BM_Import)->DenseRange(0, engines - 1)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("BM_PlainInsertSelect", BM_PlainInsertSelect)
         ->DenseRange(0, engines - 1)

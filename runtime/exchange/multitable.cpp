@@ -33,13 +33,6 @@ namespace tess {
 
 namespace {
 
-void checkName(const QString& name)
-{
-    QString why;
-    if (!sql::isBareIdentifier(name, &why))
-        throw Error(why.isEmpty() ? QStringLiteral("“%1”不能用作名称。  ").arg(name) : why);
-}
-
 const ColumnInfo* columnOf(const QList<ColumnInfo>& cols, const QString& name)
 {
     for (const ColumnInfo& c : cols)
@@ -105,8 +98,8 @@ QString kindWord(Check k)
 
 qint64 importFromTable(Connection& c, const TableImport& job, const QString& numberField)
 {
-    checkName(job.target);
-    checkName(job.source);
+    checkBareName(job.target);
+    checkBareName(job.source);
     if (job.targetFields.isEmpty() || job.targetFields.size() != job.sourceFields.size())
         return 0;
     const QList<ColumnInfo> targetCols = c.columns(job.target);
@@ -125,8 +118,8 @@ qint64 importFromTable(Connection& c, const TableImport& job, const QString& num
             throw Error(QStringLiteral("当前数据表中没有字段“%1”！  ").arg(job.targetFields.at(i)));
         if (!s)
             throw Error(QStringLiteral("源数据表中没有字段“%1”！  ").arg(job.sourceFields.at(i)));
-        checkName(t->name);
-        checkName(s->name);
+        checkBareName(t->name);
+        checkBareName(s->name);
         cols << t->name;
         const Check k = checkFor(t->kind, s->kind);
         // PostgreSQL takes a text for a number or a date only when told to,
@@ -139,7 +132,7 @@ qint64 importFromTable(Connection& c, const TableImport& job, const QString& num
             checks.append({t->name, s->name, k});
     }
     if (!numberField.isEmpty() && !cols.contains(numberField, Qt::CaseInsensitive)) {
-        checkName(numberField);
+        checkBareName(numberField);
         cols.prepend(numberField);
         exprs.prepend(QStringLiteral("(SELECT COALESCE(MAX(") + numberField + QStringLiteral("),0) FROM ") + job.target
                       + QStringLiteral(") + ROW_NUMBER() OVER (")
@@ -170,9 +163,9 @@ qint64 importFromTable(Connection& c, const TableImport& job, const QString& num
 
 void transferRecord(Connection& c, DataSet& from, const QString& target)
 {
-    checkName(target);
+    checkBareName(target);
     const QString source = from.tableName();
-    checkName(source);
+    checkBareName(source);
     if (!from.active() || from.isEmpty())
         return;
     from.checkBrowseMode();
@@ -193,7 +186,7 @@ void transferRecord(Connection& c, DataSet& from, const QString& target)
         const int i = from.fieldIndex(t.name);
         if (i < 0)
             continue;
-        checkName(t.name);
+        checkBareName(t.name);
         const FieldKind sk = from.fieldKind(i);
         const bool sBig = sk == ftMemo || isBlobKind(sk), tBig = t.kind == ftMemo || isBlobKind(t.kind);
         QVariant v = from.value(i);
@@ -224,7 +217,7 @@ void transferRecord(Connection& c, DataSet& from, const QString& target)
         c.withWriteLock(locks.first(), [&] {
             c.withWriteLock(locks.last(), [&] {
                 if (!numbered.isEmpty()) {
-                    checkName(numbered);
+                    checkBareName(numbered);
                     const QVariant top = c.scalar(QStringLiteral("SELECT MAX(") + numbered + QStringLiteral(") FROM ") + target);
                     cols.prepend(numbered);
                     values.prepend(top.isNull() ? 1 : top.toLongLong() + 1);
@@ -249,9 +242,9 @@ void transferRecord(Connection& c, DataSet& from, const QString& target)
 
 void saveTableAs(Connection& c, const QString& name, const QString& rest, const QString& definitions)
 {
-    checkName(name);
+    checkBareName(name);
     if (!definitions.isEmpty())
-        checkName(definitions);
+        checkBareName(definitions);
     const QString defs = name + QLatin1Char('b');
     c.withWriteLock(name, [&] {
         if (c.hasTable(name))
@@ -393,11 +386,7 @@ void TImportTableForm::tableChosen()
 
 QStringList TImportTableForm::checkedFields() const
 {
-    QStringList out;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked)
-            out << CheckListBox1->item(i)->text();
-    return out;
+    return checkedTexts(CheckListBox1);
 }
 
 QString TImportTableForm::cell(int row, int column) const

@@ -19,26 +19,13 @@
 #include "runtime/query/querycommands.h"
 #include "runtime/shell/mainform.h"
 #include "shellfixture.h"
+#include "support/modalscript.h"
 #include "support/typing.h"
 
 using namespace tess;
 using namespace tess::test;
 
 namespace {
-
-// Runs every modal window through fn (nested ones too), then leaves it as fn left it.
-struct ModalScript {
-    ModalRunner previous;
-    explicit ModalScript(std::function<void(QDialog&)> fn)
-    {
-        previous = setModalRunner([fn](QDialog& d) {
-            d.show();
-            fn(d);
-            return d.result();
-        });
-    }
-    ~ModalScript() { setModalRunner(previous); }
-};
 
 void choose(QComboBox* box, const QString& text)
 {
@@ -92,6 +79,13 @@ void addSourceTable(ShellWorld& w)
     dataIni().writeString("人事Table", "新职工", "新职工");
 }
 
+// The main window on 职工 in the entry subsystem.
+bool openEntry(TMainForm& f)
+{
+    f.show();
+    return f.openTable("职工", 0) && f.enterEntry();
+}
+
 } // namespace
 
 class TestMultiTable : public QObject {
@@ -117,9 +111,7 @@ private slots:
         ShellWorld w(engine);
         PromptGuard p;
         TMainForm f;
-        f.show();
-        QVERIFY(f.openTable("职工", 0));
-        QVERIFY(f.enterEntry());
+        QVERIFY(openEntry(f));
         {
             ModalScript script([&](QDialog& d) {
                 auto* form = qobject_cast<TNewTableForm*>(&d);
@@ -159,9 +151,7 @@ private slots:
         addSourceTable(w);
         PromptGuard p;
         TMainForm f;
-        f.show();
-        QVERIFY(f.openTable("职工", 0));
-        QVERIFY(f.enterEntry());
+        QVERIFY(openEntry(f));
         {
             ModalScript script([&](QDialog& d) {
                 if (auto* q = qobject_cast<query::TAdvancedQueryForm*>(&d)) {
@@ -227,9 +217,7 @@ private slots:
         addSourceTable(w);
         PromptGuard p;
         TMainForm f;
-        f.show();
-        QVERIFY(f.openTable("职工", 0));
-        QVERIFY(f.enterEntry());
+        QVERIFY(openEntry(f));
         {
             ModalScript script([&](QDialog& d) {
                 auto& form = static_cast<TImportTableForm&>(d);
@@ -263,9 +251,7 @@ private slots:
         w.db.conn().exec("UPDATE 职工b SET DType='自动型' WHERE FName='编号'");
         PromptGuard p;
         TMainForm f;
-        f.show();
-        QVERIFY(f.openTable("职工", 0));
-        QVERIFY(f.enterEntry());
+        QVERIFY(openEntry(f));
         {
             ModalScript script([&](QDialog& d) {
                 auto& form = static_cast<TImportTableForm&>(d);
@@ -339,9 +325,7 @@ private slots:
         dataIni().writeString("销售管理Table", "离职", "离职");
         PromptGuard p;
         TMainForm f;
-        f.show();
-        QVERIFY(f.openTable("职工", 0));
-        QVERIFY(f.enterEntry());
+        QVERIFY(openEntry(f));
         QVERIFY(f.ADOTable1->locate("编号", "003"));
         {
             ModalScript script([&](QDialog& d) {
