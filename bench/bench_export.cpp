@@ -125,9 +125,11 @@ void BM_CountAndScan(benchmark::State& state)
         countSeconds[pg] = clock.nsecsElapsed() / 1e9;
         clock.restart();
         qint64 chars = 0;
-        const int rows = ds.scan({0, 1, 2, 3, 4, 5}, [&](int, const QVector<QVariant>& v) {
+        int rows = 0;
+        ds.scan({0, 1, 2, 3, 4, 5}, [&](int, const QVector<QVariant>& v) {
             for (int k = 0; k < v.size(); ++k)
                 chars += DataSet::displayText(v.at(k), ds.fieldKind(k)).size();
+            ++rows;
             return true;
         });
         scanSeconds[pg] = clock.nsecsElapsed() / 1e9;
