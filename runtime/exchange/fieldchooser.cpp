@@ -2,8 +2,12 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QRegularExpressionValidator>
 #include <QTableWidget>
+
+#include "common/errors.h"
+#include "common/sqltext.h"
 
 namespace tess {
 
@@ -44,6 +48,22 @@ qint64 editNumber(const QLineEdit* edit, qint64 fallback)
     bool ok = false;
     const qint64 n = edit->text().trimmed().toLongLong(&ok);
     return ok ? n : fallback;
+}
+
+QStringList checkedTexts(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        if (list->item(i)->checkState() == Qt::Checked)
+            out << list->item(i)->text();
+    return out;
+}
+
+void checkBareName(const QString& name)
+{
+    QString why;
+    if (!sql::isBareIdentifier(name, &why))
+        throw Error(why.isEmpty() ? QStringLiteral("“%1”不能用作名称。  ").arg(name) : why);
 }
 
 } // namespace tess

@@ -6,6 +6,7 @@
 #include <QObject>
 
 class QLineEdit;
+class QListWidget;
 class QTableWidget;
 
 namespace tess {
@@ -29,5 +30,9 @@ void digitsOnly(QLineEdit* edit);
 void fixedColour(QTableWidget* grid);
 // The whole number in an edit; `fallback` when it is empty or not a number.
 qint64 editNumber(const QLineEdit* edit, qint64 fallback = -1);
+// The texts of a check list's ticked entries, in list order.
+QStringList checkedTexts(const QListWidget* list);
+// Throws Error unless a table or field name can go bare into a statement.
+void checkBareName(const QString& name);
 
 } // namespace tess

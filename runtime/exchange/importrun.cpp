@@ -17,7 +17,7 @@ bool refuseOutsideEntry(QWidget* parent, const ImportTarget& target)
     return true;
 }
 
-bool acceptImportField(QWidget* parent, const ImportTarget& target, int field, bool taken, bool questionMark)
+bool acceptImportField(QWidget* parent, const ImportTarget& target, int field, bool taken, bool questionMark, bool fromTable)
 {
     if (field < 0 || field >= target.count())
         return false;
@@ -27,13 +27,14 @@ bool acceptImportField(QWidget* parent, const ImportTarget& target, int field, b
     }
     const QString type = target.typeNames.value(field);
     const QString mark = questionMark ? QStringLiteral("?") : QString();
+    const QString table = fromTable ? QStringLiteral("源表") : QStringLiteral("原表");
     QString question;
     if (type == QLatin1String("ftInteger") || type == QLatin1String("ftFloat") || type == QLatin1String("ftCurrency"))
-        question = QStringLiteral("原表此字段内容是数值吗？否则不能导入！  ");
+        question = table + QStringLiteral("此字段内容是数值吗？否则不能导入！  ");
     else if (type == QLatin1String("ftDate"))
-        question = QStringLiteral("原表此字段内容是日期吗？并且格式类似为\"2000-10-12\"吗") + mark + QStringLiteral("  ");
+        question = table + QStringLiteral("此字段内容是日期吗？并且格式类似为\"2000-10-12\"吗") + mark + QStringLiteral("  ");
     else if (type == QLatin1String("ftTime"))
-        question = QStringLiteral("原表此字段内容是时间吗？并且格式类似为\"12:29:10\"吗") + mark + QStringLiteral("  ");
+        question = table + QStringLiteral("此字段内容是时间吗？并且格式类似为\"12:29:10\"吗") + mark + QStringLiteral("  ");
     if (question.isEmpty())
         return true;
     return prompts().box(parent, question, QStringLiteral("警告  "), Buttons::YesNo, Icon::Question) == Answer::Yes;

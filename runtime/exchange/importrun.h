@@ -32,8 +32,11 @@ struct ImportTarget {
 // source column needs: refused with "此字段已被设置！  " when taken, and the
 // numeric, date and time questions by the field's kind. `questionMark`
 // gives the date and time questions their "?" (the text and workbook
-// windows ask with it, the database window without). True when accepted.
-bool acceptImportField(QWidget* parent, const ImportTarget& target, int field, bool taken, bool questionMark);
+// windows ask with it, the database window without); `fromTable` asks
+// about the "源表" (import from another table) instead of the "原表". True
+// when accepted.
+bool acceptImportField(QWidget* parent, const ImportTarget& target, int field, bool taken, bool questionMark,
+                       bool fromTable = false);
 
 // The warning shown when a window is opened outside the entry subsystem.
 bool refuseOutsideEntry(QWidget* parent, const ImportTarget& target);

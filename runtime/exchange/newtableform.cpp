@@ -18,29 +18,20 @@
 #include "common/paths.h"
 #include "common/prompts.h"
 #include "common/sqltext.h"
+#include "runtime/exchange/fieldchooser.h"
 
 namespace tess {
 
-namespace {
-
-void checkName(const QString& name)
-{
-    QString why;
-    if (!sql::isBareIdentifier(name, &why))
-        throw Error(why.isEmpty() ? QStringLiteral("“%1”不能用作名称。  ").arg(name) : why);
-}
-
-} // namespace
 
 void copyTableStructure(Connection& c, const QString& source, const QString& name, const QStringList& fields,
                         bool copyRecords, const QString& targetSystem)
 {
     if (source.isEmpty() || name.isEmpty() || fields.isEmpty())
         return;
-    checkName(source);
-    checkName(name);
+    checkBareName(source);
+    checkBareName(name);
     for (const QString& f : fields)
-        checkName(f);
+        checkBareName(f);
     if (c.hasTable(name) || c.hasTable(name + QLatin1Char('b')))
         throw Error(QStringLiteral("此数据库表名已存在！  "));
     const QString list = fields.join(QLatin1Char(','));
@@ -162,11 +153,7 @@ void TNewTableForm::move(int by)
 
 QStringList TNewTableForm::checkedFields() const
 {
-    QStringList out;
-    for (int i = 0; i < CheckListBox1->count(); ++i)
-        if (CheckListBox1->item(i)->checkState() == Qt::Checked)
-            out << CheckListBox1->item(i)->text();
-    return out;
+    return checkedTexts(CheckListBox1);
 }
 
 bool TNewTableForm::okClicked()

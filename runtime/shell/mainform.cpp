@@ -237,6 +237,7 @@ void TMainForm::FormCreate()
     connectRelations();
     connectBatch();
     connectExport();
+    connectMultiTable();
     arrange();
     applySubsystemMenus();
 }

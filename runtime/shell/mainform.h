@@ -209,6 +209,11 @@ public:
     void sqlEdit();               // 利用SQL编辑 (super-user only)
     void restoreConfig();         // 恢复系统配置
     void exportRecords();         // 导出到Word中, 导出到Excel中
+    // Between tables: 利用旧表创建新表, 从它表中导入数据, 转移记录到它表, 数据表另存为.
+    void copyCreateTable();
+    void importFromTable();
+    void transferRecord();
+    void saveTableAs();
     // Before a set with an unwritten record is closed (another table,
     // subsystem or tab): write it, drop it, or stay. False means stay.
     bool resolvePending();
@@ -282,6 +287,7 @@ private:
     void connectRelations();
     void connectBatch();
     void connectExport();
+    void connectMultiTable();
     query::QuerySource batchSource() const;
     void reopenAfterBatch();
     void buildLayoutMenu();

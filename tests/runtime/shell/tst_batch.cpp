@@ -14,26 +14,13 @@
 #include "runtime/query/batchupdate.h"
 #include "runtime/shell/mainform.h"
 #include "shellfixture.h"
+#include "support/modalscript.h"
 #include "support/typing.h"
 
 using namespace tess;
 using namespace tess::test;
 
 namespace {
-
-// Runs the next modal window through fn, then leaves it as fn left it.
-struct ModalScript {
-    ModalRunner previous;
-    explicit ModalScript(std::function<void(QDialog&)> fn)
-    {
-        previous = setModalRunner([fn](QDialog& d) {
-            d.show();
-            fn(d);
-            return d.result();
-        });
-    }
-    ~ModalScript() { setModalRunner(previous); }
-};
 
 void pickField(QComboBox* box, const QString& caption)
 {
