@@ -145,6 +145,7 @@ qint64 importFromTable(Connection& c, const TableImport& job, const QString& num
     if (!job.order.trimmed().isEmpty())
         text += QStringLiteral("\norder by ") + job.order;
     qint64 n = 0;
+    const Connection::LongWork longWork(c);   // a whole table may be copied
     c.withWriteLock(job.target, [&] {
         const qint64 before = sqlite ? c.scalar(QStringLiteral("SELECT COALESCE(MAX(rowid),0) FROM ") + job.target).toLongLong() : 0;
         n = c.exec(text);
@@ -246,6 +247,7 @@ void saveTableAs(Connection& c, const QString& name, const QString& rest, const 
     if (!definitions.isEmpty())
         checkBareName(definitions);
     const QString defs = name + QLatin1Char('b');
+    const Connection::LongWork longWork(c);   // a whole table may be copied
     c.withWriteLock(name, [&] {
         if (c.hasTable(name))
             c.exec(QStringLiteral("DROP Table ") + name);

@@ -38,6 +38,7 @@ void copyTableStructure(Connection& c, const QString& source, const QString& nam
     QStringList filter;
     for (const QString& f : fields)
         filter << QStringLiteral("(FName=") + sql::quoted(f) + QLatin1Char(')');
+    const Connection::LongWork longWork(c);   // the records may be copied too
     c.withWriteLock(name, [&] {
         QString create = QStringLiteral("SELECT ") + list + QStringLiteral(" INTO ") + name + QStringLiteral(" FROM ") + source;
         if (!copyRecords)
