@@ -19,7 +19,7 @@ void TMainForm::connectTemplates()
     QAction* a = item(QStringLiteral("使用自定义界面"));
     disconnect(a, &QAction::triggered, this, nullptr);
     connect(a, &QAction::triggered, this, [this] {
-        TUserCustForm f(this);
+        TUserCustForm f(currentSystem, this);
         runModal(f);
     });
     // Whoever builds the page, the layout menu follows what it shows.

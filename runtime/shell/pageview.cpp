@@ -606,7 +606,8 @@ bool PageView::eventFilter(QObject* o, QEvent* e)
             currentIndex = i;
             break;
         case QEvent::MouseButtonDblClick:
-            emit doubleClicked(i);
+            if (fieldOf(i) >= 0)
+                emit doubleClicked(fieldOf(i));
             return true;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(e)->key();

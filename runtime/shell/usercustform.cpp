@@ -16,7 +16,7 @@
 
 namespace tess {
 
-TUserCustForm::TUserCustForm(QWidget* parent) : QDialog(parent)
+TUserCustForm::TUserCustForm(const QString& system, QWidget* parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("使用自定义界面与否"));
     applyWindowFont(this);
@@ -44,6 +44,11 @@ TUserCustForm::TUserCustForm(QWidget* parent) : QDialog(parent)
     connect(ComboBox1, &QComboBox::textActivated, this, &TUserCustForm::systemChosen);
     connect(OkButton, &QPushButton::clicked, this, &TUserCustForm::OkClick);
     connect(CloseButton, &QPushButton::clicked, this, &QDialog::reject);
+    const int current = ComboBox1->findText(system, Qt::MatchFixedString);
+    if (current >= 0) {
+        ComboBox1->setCurrentIndex(current);
+        systemChosen(ComboBox1->currentText());
+    }
 }
 
 void TUserCustForm::systemChosen(const QString& system)

@@ -15,7 +15,8 @@ namespace tess {
 class TUserCustForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TUserCustForm(QWidget* parent = nullptr);
+    // Opens on the given system's tables (the one the main window shows).
+    explicit TUserCustForm(const QString& system = {}, QWidget* parent = nullptr);
 
     QComboBox* ComboBox1;         // information systems
     QListWidget* CheckListBox1;   // the chosen system's tables, ticked while a template is used

@@ -95,6 +95,9 @@ bool layoutMenuShown(TMainForm& f)
     return f.menu(QStringLiteral("界面调整"))->menuAction()->isVisible();
 }
 
+// The system the switch window last opened on.
+QString openedOn;
+
 // Runs the switch window when it opens: chooses the system, toggles the
 // named tables with the space bar, presses 确定 and keeps the ticks after it.
 void switchTemplates(const QString& system, const QStringList& toggle, QMap<QString, bool>* ticks)
@@ -104,6 +107,7 @@ void switchTemplates(const QString& system, const QStringList& toggle, QMap<QStr
         if (!w)
             return int(QDialog::Rejected);
         w->show();
+        openedOn = w->ComboBox1->currentText();
         w->ComboBox1->setFocus();
         // Down through the systems until the one wanted is chosen.
         for (int i = 0; i < w->ComboBox1->count() && w->ComboBox1->currentText() != system; ++i)
@@ -405,6 +409,50 @@ private slots:
         QCOMPARE(p->edits.at(2)->text(), QStringLiteral("财务部"));
     }
 
+    // Template boxes act as page boxes do: a file column's box loads a file
+    // on a double click (the box is not the column's position), memo and
+    // picture open their enlarged windows, and in the query subsystem the
+    // page only shows.
+    void boxesActLikePageBoxes()
+    {
+        ShellWorld w;
+        makeStaff(w);
+        Connection& c = w.db.conn();
+        c.exec("ALTER TABLE 员工 ADD 附件 Blob");
+        c.exec("INSERT INTO 员工b(ID,FName,DType,FSize,CType,FAlias,FStyle,FSelect,FKey) VALUES (7,'附件','文件型',0,'普通型','附件','文本框','','否')");
+        writeBytes(templateFile("员工"), "[员工Form]\n[IEditName]\na=\nb=\n[IEdit0]\nFieldName=附件\n"
+                                         "[IEdit1]\nTop=70\nBottom=92\nFieldName=简历\n"
+                                         "[IMemoName]\nm=\n[IMemo0]\nTop=100\nBottom=160\nFieldName=简历\n"
+                                         "[IImageName]\np=\n[IImage0]\nLeft=200\nRight=260\nFieldName=照片\n");
+        dataIni().writeString("Form", "员工", "员工");
+        QStringList opened;
+        setModalRunner([&](QDialog& d) {
+            opened << d.metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+        Runtime r;
+        TMainForm& f = r.f;
+        QVERIFY(f.openTable("员工", 0));
+        PageView* p = f.pageView;
+        QCOMPARE(p->boxFields, (QList<int>{6, 4}));
+        // A box bound to a memo column is read-only, its memo below on focus.
+        p->edits.at(1)->setFocus();
+        QTRY_VERIFY(p->memoBox->isVisible());
+        QVERIFY(p->edits.at(1)->isReadOnly());
+        QTest::mouseDClick(p->edits.at(0), Qt::LeftButton);
+        QCOMPARE(r.p->calls.size(), 1);
+        QCOMPARE(r.p->calls.first().kind, QStringLiteral("open"));
+        QTest::mouseDClick(p->memos.at(0)->viewport(), Qt::LeftButton);
+        QTest::mouseDClick(p->pictures.at(0), Qt::LeftButton);
+        QCOMPARE(opened, (QStringList{"tess::TShowMemoForm", "tess::TShowImageForm"}));
+
+        QVERIFY(f.enterQuery());
+        QVERIFY(p->usesTemplate());
+        QCOMPARE(p->memos.at(0)->toPlainText(), QStringLiteral("一九九九年入职"));
+        QVERIFY(p->memos.at(0)->isReadOnly());
+        QVERIFY(!layoutMenuShown(f));
+    }
+
     // A key naming a template whose file is gone gives the generated page
     // without a word; a damaged file says why and gives the generated page.
     void missingOrDamagedFile_data() { addEngineRows(); }
@@ -487,6 +535,7 @@ private slots:
         QMap<QString, bool> ticks;
         switchTemplates("人事", {"员工", "职工"}, &ticks);
         f.item("使用自定义界面")->trigger();
+        QCOMPARE(openedOn, QStringLiteral("人事"));
         QCOMPARE(ticks.value("员工"), false);
         QCOMPARE(ticks.value("职工"), false);
         QCOMPARE(r.p->lastText(), QStringLiteral("设置完毕！  "));
@@ -524,6 +573,7 @@ private slots:
         switchTemplates("人事", {}, &ticks);
         TUserCustForm win;
         runModal(win);
+        QCOMPARE(openedOn, QString());
         QCOMPARE(ticks.value("员工"), true);
         QCOMPARE(ticks.value("职工"), false);
         QCOMPARE(bytesOf(dataIni().fileName()), before);
