@@ -116,6 +116,11 @@ PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject
 
 PageView::~PageView() = default;
 
+QList<QWidget*> PageView::overlays() const
+{
+    return {comboBox, listButton, optionList, dateEdit, dateTimeEdit, timePicker, ellipsis, pictureBox, memoBox};
+}
+
 void PageView::clearPairs()
 {
     hideOverlays();
@@ -180,10 +185,7 @@ void PageView::build(const FieldDefinition& d, bool definitionsInUse, int row0)
         edits << edit;
         boxFields << i;
     }
-    for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
-                       static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
-                       static_cast<QWidget*>(memoBox)})
+    for (QWidget* o : overlays())
         o->raise();
     // The stored look, not only when it is changed.
     setEdit3D(settings->Edit3D);
@@ -286,10 +288,7 @@ void PageView::showTemplate(const InterfaceTemplate& t, const FieldDefinition& d
         pictures << picture;
         pictureFields << fieldIndex(e.fieldName);
     }
-    for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
-                       static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
-                       static_cast<QWidget*>(memoBox)})
+    for (QWidget* o : overlays())
         o->raise();
     setEdit3D(settings->Edit3D);
     fitContent();
@@ -469,10 +468,7 @@ void PageView::flushOverlay()
 void PageView::hideOverlays()
 {
     flushOverlay();
-    for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
-                       static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
-                       static_cast<QWidget*>(memoBox)})
+    for (QWidget* o : overlays())
         o->hide();
     delete overlayLink;
     overlayLink = nullptr;

@@ -119,6 +119,7 @@ private:
     int visibleBottom() const;
     void bindOverlay(QWidget* w, int field);
     void clearPairs();
+    QList<QWidget*> overlays() const;
     void setTemplated(bool on, const QColor& areaColor = {});
 
     void fitContent();

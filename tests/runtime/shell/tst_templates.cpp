@@ -78,6 +78,13 @@ void makeStaff(ShellWorld& w)
     dataIni().writeString("人事Table", "员工", "员工");
 }
 
+// 员工 shown through the GB18030 fixture.
+void useStaffTemplate()
+{
+    install("gb18030.frm", "员工");
+    dataIni().writeString("Form", "员工", "员工");
+}
+
 struct Runtime {
     PromptGuard p;
     TMainForm f;
@@ -309,8 +316,7 @@ private slots:
         QFETCH(QString, engine);
         ShellWorld w(engine);
         makeStaff(w);
-        install("gb18030.frm", "员工");
-        dataIni().writeString("Form", "员工", "员工");
+        useStaffTemplate();
         Runtime r;
         TMainForm& f = r.f;
         QVERIFY(f.openTable("员工", 0));
@@ -361,8 +367,7 @@ private slots:
         QFETCH(QString, engine);
         ShellWorld w(engine);
         makeStaff(w);
-        install("gb18030.frm", "员工");
-        dataIni().writeString("Form", "员工", "员工");
+        useStaffTemplate();
         Runtime r;
         TMainForm& f = r.f;
         QVERIFY(f.openTable("员工", 0));
@@ -524,8 +529,7 @@ private slots:
     {
         ShellWorld w;
         makeStaff(w);
-        install("gb18030.frm", "员工");
-        dataIni().writeString("Form", "员工", "员工");
+        useStaffTemplate();
         Runtime r;
         TMainForm& f = r.f;
         QVERIFY(f.openTable("员工", 0));
@@ -565,8 +569,7 @@ private slots:
     {
         ShellWorld w;
         makeStaff(w);
-        install("gb18030.frm", "员工");
-        dataIni().writeString("Form", "员工", "员工");
+        useStaffTemplate();
         const QByteArray before = bytesOf(dataIni().fileName());
         PromptGuard p;
         QMap<QString, bool> ticks;
