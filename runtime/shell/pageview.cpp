@@ -235,7 +235,10 @@ void PageView::showTemplate(const InterfaceTemplate& t, const FieldDefinition& d
         return -1;
     };
     for (const TemplateElement& e : t.labels) {
-        auto* label = new QLabel(e.text, panel);
+        auto* label = new QLabel(panel);
+        // Shown as written: a caption like "<b>" is no markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(e.text);
         label->setObjectName(QStringLiteral("Template_") + e.name);
         label->setGeometry(e.rect);
         label->setFont(templateFont(e));

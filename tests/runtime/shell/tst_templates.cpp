@@ -428,7 +428,8 @@ private slots:
         writeBytes(templateFile("员工"), "[员工Form]\n[IEditName]\na=\nb=\n[IEdit0]\nFieldName=附件\n"
                                          "[IEdit1]\nTop=70\nBottom=92\nFieldName=简历\n"
                                          "[IMemoName]\nm=\n[IMemo0]\nTop=100\nBottom=160\nFieldName=简历\n"
-                                         "[IImageName]\np=\n[IImage0]\nLeft=200\nRight=260\nFieldName=照片\n");
+                                         "[IImageName]\np=\n[IImage0]\nLeft=200\nRight=260\nFieldName=照片\n"
+                                         "[ILabelName]\nl=\n[ILabel0]\nLeft=300\nRight=500\nText=<b>粗</b>\n");
         dataIni().writeString("Form", "员工", "员工");
         QStringList opened;
         setModalRunner([&](QDialog& d) {
@@ -440,6 +441,9 @@ private slots:
         QVERIFY(f.openTable("员工", 0));
         PageView* p = f.pageView;
         QCOMPARE(p->boxFields, (QList<int>{6, 4}));
+        // A caption is shown as written, markup and all.
+        const QFontMetrics fm(p->labels.at(0)->font());
+        QVERIFY(p->labels.at(0)->sizeHint().width() >= fm.horizontalAdvance("<b>粗</b>") - 2);
         // A box bound to a memo column is read-only, its memo below on focus.
         p->edits.at(1)->setFocus();
         QTRY_VERIFY(p->memoBox->isVisible());
