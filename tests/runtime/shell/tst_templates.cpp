@@ -516,13 +516,19 @@ private slots:
         Runtime r;
         TMainForm& f = r.f;
         f.resize(1100, 900);
-        QVERIFY(f.openTable("订单", 1));
+        // The system opens 订单 with its lines.
+        f.chooseSystem("销售管理");
+        QCOMPARE(f.currentTable, QStringLiteral("订单"));
+        QCOMPARE(f.relationMode, 1);
+        QCOMPARE(f.PageControl1->tabText(0), QStringLiteral("订单明细"));
         QVERIFY(f.pageView->usesTemplate());
         QCOMPARE(f.pageView->labels.at(0)->text(), QStringLiteral("主从页面"));
         QCOMPARE(f.pageView->edits.at(0)->text(), QStringLiteral("DD1"));
         QTRY_COMPARE(f.PageHost->height(), host);
         shot(&f, "templates-masterdetail");
-        QVERIFY(f.openTable("订单", 0));
+        // The plain table item: the table alone.
+        f.tableItemClicked("订单");
+        QCOMPARE(f.relationMode, 0);
         QCOMPARE(f.pageView->labels.at(0)->text(), QStringLiteral("单表页面"));
     }
 
