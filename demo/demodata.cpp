@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -153,7 +155,9 @@ const QList<Section>& configuration()
 {
     static const QList<Section> sections{
         {u"Form"_s, Write::KeepExisting,
-         {{u"SysName"_s, u"Tessaly"_s}, {u"DBSysName"_s, u"人事"_s}, {u"TableName"_s, u"职工"_s}}},
+         {{u"SysName"_s, u"Tessaly"_s}, {u"DBSysName"_s, u"人事"_s}, {u"TableName"_s, u"职工"_s},
+          // 职工 is shown through its hand-drawn page (职工.frm beside the programs).
+          {u"职工"_s, u"职工"_s}}},
         // Information systems and their tables.
         {u"SysName"_s, Write::Merge, {{u"人事"_s, u"职工"_s}, {u"销售管理"_s, u"订单"_s}}},
         {u"人事Table"_s, Write::Replace, {{u"职工"_s, u"职工"_s}}},
@@ -720,6 +724,20 @@ bool sameDirectory(const QString& a, const QString& b)
 
 } // namespace
 
+void installStaffPage(const QString& exeDir)
+{
+    // A page the user has changed or removed on purpose stays as it is.
+    const QString target = exeDir + u"/职工.frm"_s;
+    if (QFileInfo::exists(target))
+        return;
+    QFile from(u":/demo/staff.frm"_s);
+    QSaveFile to(target);
+    if (from.open(QIODevice::ReadOnly) && to.open(QIODevice::WriteOnly)) {
+        to.write(from.readAll());
+        to.commit();
+    }
+}
+
 void installDemoTables(Connection& c, const QDate& today)
 {
     installSystemTables(c);
@@ -769,6 +787,7 @@ Result createDemo(const QString& dataDirIn, const QString& exeDirIn)
         for (const TableDef& t : designs())
             entries.append({t.name, t.name + QLatin1Char('b')});
         writeMissing(exe, u"cyclostyle"_s, entries);
+        installStaffPage(exeDir);
     };
 
     const QString dbFile = dataDir + u"/sysdb.sqlite"_s;

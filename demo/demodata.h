@@ -40,6 +40,8 @@ QString makeDemoData(const QString& dataDir, const QString& exeDir);
 // fall due in the coming weeks); every other choice comes from a fixed seed.
 void installDemoTables(Connection& c, const QDate& today = QDate::currentDate());
 void writeDemoConfig(IniFile& dataIni);
+// The hand-drawn staff page <exeDir>/职工.frm, unless a file of that name is there.
+void installStaffPage(const QString& exeDir);
 
 // The users the demo installs.
 inline const char* kQueryUser = "查询员";

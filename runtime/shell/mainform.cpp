@@ -29,6 +29,7 @@
 #include "runtime/shell/griddelegate.h"
 #include "runtime/shell/gridoverlay.h"
 #include "runtime/shell/pageview.h"
+#include "runtime/shell/interfacetemplate.h"
 #include "runtime/shell/userform.h"
 
 namespace tess {
@@ -238,6 +239,7 @@ void TMainForm::FormCreate()
     connectBatch();
     connectExport();
     connectMultiTable();
+    connectTemplates();
     arrange();
     applySubsystemMenus();
 }
@@ -568,9 +570,11 @@ void TMainForm::arrange()
         const int wanted = PagePanel->height() + 2 * layoutSettings.TopMargin;
         QList<int> sizes = rightSplitter->sizes();
         const int host = rightSplitter->indexOf(PageHost), tabs = rightSplitter->indexOf(PageControl1);
-        if (wanted <= 349 && host >= 0 && tabs >= 0) {
+        // A template's page decides by its own height.
+        const bool templated = pageView->usesTemplate();
+        if ((templated || wanted <= 349) && host >= 0 && tabs >= 0) {
             const int total = sizes.at(host) + sizes.at(tabs);
-            sizes[host] = wanted + 5;
+            sizes[host] = templated ? templateHostHeight(PagePanel->height()) : wanted + 5;
             sizes[tabs] = std::max(60, total - sizes.at(host));
             rightSplitter->setSizes(sizes);
         }

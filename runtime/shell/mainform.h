@@ -162,6 +162,11 @@ public:
     bool allowed(const QString& caption) const;
     void arrange();
     void reflowPage();
+    // The open table's page: its custom interface template when one is
+    // chosen and readable, else the generated page.
+    void buildPage();
+    // "界面调整" is offered (with the FForm right) while no template is shown.
+    void showLayoutMenu();
     void buildCategoryTree();
     void showCount(const QString& prefix);   // "当前记录总数为" / "当前数据库记录总数为"
     void updateCurrentRecordText();
@@ -288,6 +293,7 @@ private:
     void connectBatch();
     void connectExport();
     void connectMultiTable();
+    void connectTemplates();
     query::QuerySource batchSource() const;
     void reopenAfterBatch();
     void buildLayoutMenu();

@@ -295,7 +295,7 @@ bool TMainForm::openTable(const QString& table, int relation)
     buildCategoryTree();
     queryCommands->tableOpened(newKind == 0 ? table : rules::derivedSource(sqlStatement, table),
                                query::QueryFields::fromDefinition(fieldDef), defaultOrderOf(table), tableKind);
-    pageView->build(fieldDef, definitionsInUse);
+    buildPage();
     // Extra tab pages of the previous table go; related tables get theirs.
     detachDetail();
     buildRelationTabs();

@@ -15,6 +15,7 @@
 #include "common/datebox.h"
 #include "common/fieldlink.h"
 #include "common/prompts.h"
+#include "runtime/shell/interfacetemplate.h"
 
 namespace tess {
 
@@ -100,7 +101,7 @@ PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject
             if (!o.isEmpty())
                 optionList->addItem(o);
         const int rowHeight = optionList->fontMetrics().height() + 2;
-        optionList->setGeometry(tess::optionList(boxRect(overlayField), optionList->count(), rowHeight, visibleTop(), visibleBottom()));
+        optionList->setGeometry(tess::optionList(boxRect(overlayBox), optionList->count(), rowHeight, visibleTop(), visibleBottom()));
         optionList->show();
         optionList->raise();
         optionList->setFocus();
@@ -115,6 +116,11 @@ PageView::PageView(QScrollArea* a, LayoutSettings* s, QObject* parent) : QObject
 
 PageView::~PageView() = default;
 
+QList<QWidget*> PageView::overlays() const
+{
+    return {comboBox, listButton, optionList, dateEdit, dateTimeEdit, timePicker, ellipsis, pictureBox, memoBox};
+}
+
 void PageView::clearPairs()
 {
     hideOverlays();
@@ -122,14 +128,38 @@ void PageView::clearPairs()
     links.clear();
     qDeleteAll(labels);
     qDeleteAll(edits);
+    qDeleteAll(memos);
+    qDeleteAll(pictures);
     labels.clear();
     edits.clear();
+    boxFields.clear();
+    memos.clear();
+    pictures.clear();
+    memoFields.clear();
+    pictureFields.clear();
     currentIndex = -1;
+}
+
+// A template colours the whole page area; the generated page shows the
+// area's own colour.
+void PageView::setTemplated(bool on, const QColor& areaColor)
+{
+    const bool changed = templated != on;
+    templated = on;
+    content->setAutoFillBackground(on);
+    if (on) {
+        QPalette p = content->palette();
+        p.setColor(QPalette::Window, areaColor);
+        content->setPalette(p);
+    }
+    if (changed)
+        emit templateChanged(on);
 }
 
 void PageView::build(const FieldDefinition& d, bool definitionsInUse, int row0)
 {
     clearPairs();
+    setTemplated(false);
     defs = d;
     inUse = definitionsInUse;
     firstRow = row0;
@@ -153,15 +183,118 @@ void PageView::build(const FieldDefinition& d, bool definitionsInUse, int row0)
         edit->show();
         labels << label;
         edits << edit;
+        boxFields << i;
     }
-    for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
-                       static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
-                       static_cast<QWidget*>(memoBox)})
+    for (QWidget* o : overlays())
         o->raise();
     // The stored look, not only when it is changed.
     setEdit3D(settings->Edit3D);
     applyPlacement(singleColumn(int(edits.size()), *settings));
+    panel->show();
+    if (ds)
+        bind(ds, mode);
+}
+
+namespace {
+
+QFont templateFont(const TemplateElement& e)
+{
+    QFont f(e.fontName);
+    f.setPointSize(e.fontSize);
+    f.setBold(e.bold);
+    f.setItalic(e.italic);
+    f.setUnderline(e.underline);
+    return f;
+}
+
+void setTextColor(QWidget* w, QPalette::ColorRole role, int stored)
+{
+    QPalette p = w->palette();
+    p.setColor(role, colorOf(stored));
+    w->setPalette(p);
+}
+
+} // namespace
+
+void PageView::showTemplate(const InterfaceTemplate& t, const FieldDefinition& d, bool definitionsInUse)
+{
+    clearPairs();
+    defs = d;
+    inUse = definitionsInUse;
+    firstRow = 0;
+    panel->hide();
+    panel->move(0, 0);
+    panel->resize(t.width, t.height);
+    setTemplated(true, colorOf(t.color));
+    auto fieldIndex = [this](const QString& name) {
+        if (name.isEmpty())
+            return -1;
+        for (int i = 0; i < defs.count(); ++i)
+            if (defs.names.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        return -1;
+    };
+    for (const TemplateElement& e : t.labels) {
+        auto* label = new QLabel(panel);
+        // Shown as written: a caption like "<b>" is no markup.
+        label->setTextFormat(Qt::PlainText);
+        label->setText(e.text);
+        label->setObjectName(QStringLiteral("Template_") + e.name);
+        label->setGeometry(e.rect);
+        label->setFont(templateFont(e));
+        setTextColor(label, QPalette::WindowText, e.fontColor);
+        const Qt::Alignment h = e.alignment == 1 ? Qt::AlignHCenter : e.alignment == 2 ? Qt::AlignRight : Qt::AlignLeft;
+        label->setAlignment(h | Qt::AlignTop);
+        label->show();
+        labels << label;
+    }
+    for (const TemplateElement& e : t.edits) {
+        auto* edit = new QLineEdit(panel);
+        edit->setObjectName(QStringLiteral("Template_") + e.name);
+        edit->setFont(templateFont(e));
+        setTextColor(edit, QPalette::Text, e.fontColor);
+        edit->setGeometry(e.rect);
+        if (e.autoSize)
+            edit->resize(e.rect.width(), edit->sizeHint().height());
+        const int f = fieldIndex(e.fieldName);
+        if (f >= 0) {
+            const FieldKind k = defs.kinds.at(f);
+            edit->setReadOnly(k == ftMemo || k == ftGraphic || k == ftBlob);
+        }
+        edit->installEventFilter(this);
+        edit->show();
+        edits << edit;
+        boxFields << f;
+    }
+    for (const TemplateElement& e : t.memos) {
+        auto* memo = new QPlainTextEdit(panel);
+        memo->setObjectName(QStringLiteral("Template_") + e.name);
+        memo->setGeometry(e.rect);
+        memo->setFont(templateFont(e));
+        setTextColor(memo, QPalette::Text, e.fontColor);
+        memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        memo->setToolTip(QStringLiteral("双击放大显示"));
+        memo->viewport()->installEventFilter(this);
+        memo->show();
+        memos << memo;
+        memoFields << fieldIndex(e.fieldName);
+    }
+    for (const TemplateElement& e : t.images) {
+        auto* picture = new QLabel(panel);
+        picture->setObjectName(QStringLiteral("Template_") + e.name);
+        picture->setGeometry(e.rect);
+        picture->setScaledContents(true);
+        picture->setFrameShape(QFrame::Box);
+        picture->setToolTip(QStringLiteral("双击放大显示"));
+        picture->installEventFilter(this);
+        picture->show();
+        pictures << picture;
+        pictureFields << fieldIndex(e.fieldName);
+    }
+    for (QWidget* o : overlays())
+        o->raise();
+    setEdit3D(settings->Edit3D);
+    fitContent();
     panel->show();
     if (ds)
         bind(ds, mode);
@@ -177,22 +310,34 @@ void PageView::bind(DataSet* d, int subsystem)
     if (!ds)
         return;
     for (int i = 0; i < edits.size(); ++i) {
-        auto* link = new FieldLink(edits.at(i), ds, defs.names.at(i));
-        const FieldKind k = defs.kinds.at(i);
+        const int f = fieldOf(i);
+        if (f < 0)
+            continue;
+        auto* link = new FieldLink(edits.at(i), ds, defs.names.at(f));
+        const FieldKind k = defs.kinds.at(f);
         link->setReadOnly(k == ftMemo || k == ftGraphic || k == ftBlob);
         links << link;
     }
+    for (int i = 0; i < memos.size(); ++i)
+        if (memoFields.at(i) >= 0)
+            links << new FieldLink(memos.at(i), ds, defs.names.at(memoFields.at(i)));
+    for (int i = 0; i < pictures.size(); ++i)
+        if (pictureFields.at(i) >= 0)
+            links << new FieldLink(pictures.at(i), ds, defs.names.at(pictureFields.at(i)));
 }
 
 void PageView::fitContent()
 {
     const QRect r = panel->geometry();
-    content->resize(std::max(r.right() + settings->LeftMargin, area->viewport()->width()),
-                    std::max(r.bottom() + settings->TopMargin, area->viewport()->height()));
+    const int right = templated ? r.right() + 1 : r.right() + settings->LeftMargin;
+    const int bottom = templated ? r.bottom() + 1 : r.bottom() + settings->TopMargin;
+    content->resize(std::max(right, area->viewport()->width()), std::max(bottom, area->viewport()->height()));
 }
 
 void PageView::applyPlacement(const PagePlacement& p)
 {
+    if (templated)
+        return;
     for (int i = 0; i < edits.size() && i < p.edits.size(); ++i) {
         labels.at(i)->move(p.labels.at(i));
         edits.at(i)->move(p.edits.at(i));
@@ -205,6 +350,11 @@ void PageView::applyPlacement(const PagePlacement& p)
 void PageView::reflow(bool fixedColumns)
 {
     hideOverlays();
+    // A template keeps its places; only the area around it follows.
+    if (templated) {
+        fitContent();
+        return;
+    }
     panel->move(settings->LeftMargin, settings->TopMargin);
     const int n = int(edits.size());
     if (fixedColumns) {
@@ -217,11 +367,15 @@ void PageView::reflow(bool fixedColumns)
 
 void PageView::reflowByHeight(int height)
 {
+    if (templated)
+        return;
     applyPlacement(tess::reflowByHeight(int(edits.size()), height, panel->y(), *settings, firstRow));
 }
 
 void PageView::applyLabelWidth()
 {
+    if (templated)
+        return;
     // Labels back at 0 and boxes right after them: the next reflow spreads
     // the pairs out again.
     for (int i = 0; i < edits.size(); ++i) {
@@ -234,6 +388,8 @@ void PageView::applyLabelWidth()
 
 void PageView::applyEditGeometry()
 {
+    if (templated)
+        return;
     for (int i = 0; i < edits.size(); ++i) {
         edits.at(i)->resize(settings->EditWidth, edits.at(i)->height());
         edits.at(i)->move(labels.at(i)->x() + settings->LabelWidth + settings->LabelEditInte, edits.at(i)->y());
@@ -242,6 +398,8 @@ void PageView::applyEditGeometry()
 
 void PageView::applyRowInterval()
 {
+    if (templated)
+        return;
     for (int i = 0; i < edits.size(); ++i) {
         const int y = firstRow + i * settings->RowInterval;
         labels.at(i)->move(labels.at(i)->x(), y + 3);
@@ -313,10 +471,7 @@ void PageView::flushOverlay()
 void PageView::hideOverlays()
 {
     flushOverlay();
-    for (QWidget* o : {static_cast<QWidget*>(comboBox), static_cast<QWidget*>(listButton), static_cast<QWidget*>(optionList),
-                       static_cast<QWidget*>(dateEdit), static_cast<QWidget*>(dateTimeEdit),
-                       static_cast<QWidget*>(timePicker), static_cast<QWidget*>(ellipsis), static_cast<QWidget*>(pictureBox),
-                       static_cast<QWidget*>(memoBox)})
+    for (QWidget* o : overlays())
         o->hide();
     delete overlayLink;
     overlayLink = nullptr;
@@ -325,6 +480,7 @@ void PageView::hideOverlays()
     delete memoLink;
     memoLink = nullptr;
     overlayField = -1;
+    overlayBox = -1;
 }
 
 void PageView::bindOverlay(QWidget* w, int field)
@@ -333,20 +489,25 @@ void PageView::bindOverlay(QWidget* w, int field)
     overlayLink = new FieldLink(w, ds, defs.names.at(field));
 }
 
-void PageView::enter(int i)
+void PageView::enter(int b)
 {
     hideOverlays();
-    currentIndex = i;
-    emit entered(i);
-    showOverlay(i);
+    currentIndex = b;
+    // A template box bound to no column is a plain box.
+    if (fieldOf(b) < 0)
+        return;
+    emit entered(fieldOf(b));
+    showOverlay(b);
 }
 
-void PageView::showOverlay(int i)
+void PageView::showOverlay(int b)
 {
+    const int i = fieldOf(b);
     if (!ds || !ds->active() || i < 0 || i >= defs.count())
         return;
     overlayField = i;
-    const QRect box = boxRect(i);
+    overlayBox = b;
+    const QRect box = boxRect(b);
     const FieldKind k = defs.kinds.at(i);
     const int style = defs.styles.at(i);
     const QString name = defs.names.at(i);
@@ -415,7 +576,8 @@ void PageView::pickOption(const QString& option)
     ds->setText(defs.names.at(f), old.isEmpty() ? option : old + QStringLiteral("、") + option);
     ds->post();
     emit optionAppended(f);
-    edits.at(f)->setFocus();
+    if (overlayBox >= 0 && overlayBox < edits.size())
+        edits.at(overlayBox)->setFocus();
 }
 
 void PageView::timePicked()
@@ -436,14 +598,15 @@ bool PageView::eventFilter(QObject* o, QEvent* e)
     if (i >= 0) {
         switch (e->type()) {
         case QEvent::FocusIn:
-            if (overlayField != i)
+            if (overlayBox != i)
                 enter(i);
             break;
         case QEvent::FocusOut:
             currentIndex = i;
             break;
         case QEvent::MouseButtonDblClick:
-            emit doubleClicked(i);
+            if (fieldOf(i) >= 0)
+                emit doubleClicked(fieldOf(i));
             return true;
         case QEvent::KeyPress: {
             const int key = static_cast<QKeyEvent*>(e)->key();
@@ -460,12 +623,23 @@ bool PageView::eventFilter(QObject* o, QEvent* e)
     }
     if (e->type() == QEvent::KeyPress && (o == comboBox || o == dateEdit || o == dateTimeEdit)) {
         const int key = static_cast<QKeyEvent*>(e)->key();
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && overlayField >= 0 && overlayField + 1 < edits.size()) {
-            edits.at(overlayField + 1)->setFocus();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && overlayBox >= 0 && overlayBox + 1 < edits.size()) {
+            edits.at(overlayBox + 1)->setFocus();
             return true;
         }
     }
     if (e->type() == QEvent::MouseButtonDblClick) {
+        // A template's own pictures and memos.
+        for (int k = 0; k < pictures.size(); ++k)
+            if (o == pictures.at(k) && pictureFields.at(k) >= 0) {
+                emit pictureDoubleClicked(pictureFields.at(k));
+                return true;
+            }
+        for (int k = 0; k < memos.size(); ++k)
+            if (o == memos.at(k)->viewport() && memoFields.at(k) >= 0) {
+                emit memoDoubleClicked(memoFields.at(k));
+                return true;
+            }
         if (o == pictureBox && overlayField >= 0) {
             emit pictureDoubleClicked(overlayField);
             return true;

@@ -3,6 +3,12 @@
 // box per column, laid out in page columns inside a scrollable area, with
 // shared overlay editors laid over the box that has the focus (drop-down,
 // multi-select list, date and time editors, picture, memo, "…" button).
+//
+// Instead of the generated pairs the page may show a custom interface
+// template: labels, edit boxes, memos and pictures at the template's fixed
+// places, bound to the master's columns by name. The overlays then serve the
+// template's edit boxes, Enter follows the template's order, and nothing is
+// laid out again.
 #include <QObject>
 #include <QPointer>
 #include <functional>
@@ -25,6 +31,7 @@ namespace tess {
 
 class DateBox;
 class FieldLink;
+struct InterfaceTemplate;
 
 class PageView : public QObject {
     Q_OBJECT
@@ -36,6 +43,9 @@ public:
 
     // Builds labels and edit boxes for the table's columns.
     void build(const FieldDefinition& defs, bool definitionsInUse, int firstRow = 0);
+    // Shows a template instead of generated pairs.
+    void showTemplate(const InterfaceTemplate& t, const FieldDefinition& defs, bool definitionsInUse);
+    bool usesTemplate() const { return templated; }
     // Binds the edit boxes to the set the page shows; subsystem 1 entry, 2 query.
     void bind(DataSet* ds, int subsystem);
     DataSet* dataSet() const { return ds; }
@@ -59,6 +69,14 @@ public:
 
     QList<QLabel*> labels;
     QList<QLineEdit*> edits;
+    // The column of each edit box (generated: its own position; template:
+    // the bound column, -1 for a box bound to none).
+    QList<int> boxFields;
+    int fieldOf(int box) const { return box >= 0 && box < boxFields.size() ? boxFields.at(box) : -1; }
+    // A template's memos and pictures, with their columns.
+    QList<QPlainTextEdit*> memos;
+    QList<QLabel*> pictures;
+    QList<int> memoFields, pictureFields;
     int currentIndex = -1;    // the edit box that last had the focus
     const FieldDefinition& definitions() const { return defs; }
 
@@ -86,6 +104,7 @@ signals:
     void memoDoubleClicked(int field);
     void optionAppended(int field);     // a multi-select option was written
     void picked(int field);             // a date or time was chosen in a picker
+    void templateChanged(bool inUse);   // a template replaced the pairs, or pairs the template
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -100,6 +119,8 @@ private:
     int visibleBottom() const;
     void bindOverlay(QWidget* w, int field);
     void clearPairs();
+    QList<QWidget*> overlays() const;
+    void setTemplated(bool on, const QColor& areaColor = {});
 
     void fitContent();
     QScrollArea* area;
@@ -110,7 +131,9 @@ private:
     bool inUse = false;
     QPointer<DataSet> ds;
     int mode = 0;
-    int overlayField = -1;
+    int overlayField = -1;    // column of the box the overlays serve
+    int overlayBox = -1;      // that box
+    bool templated = false;
     QList<FieldLink*> links;
     FieldLink* overlayLink = nullptr;
     FieldLink* pictureLink = nullptr;

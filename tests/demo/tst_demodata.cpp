@@ -10,6 +10,7 @@
 #include "common/inifile.h"
 #include "common/sysdb.h"
 #include "demo/demodata.h"
+#include "runtime/shell/interfacetemplate.h"
 
 using namespace tess;
 using namespace tess::demo;
@@ -112,6 +113,32 @@ private slots:
                 records += n;
             }
         QVERIFY(records >= 200 && records <= 1000);
+    }
+
+    // 职工 is shown through the hand-drawn page beside the programs: every
+    // box is bound to a column of 职工, a drop-down and a date among them.
+    void staffPage()
+    {
+        QCOMPARE(dataIni().readString("Form", "职工"), QStringLiteral("职工"));
+        const TemplateRead r = readTemplate(exeDir + "/职工.frm", "职工");
+        QVERIFY2(r.ok(), qPrintable(r.problem));
+        const FieldDefinition d = loadDefinitions(conn, "职工", conn.columns("职工"));
+        QStringList bound;
+        for (const QList<TemplateElement>* family : {&r.page.edits, &r.page.memos, &r.page.images})
+            for (const TemplateElement& e : *family) {
+                QVERIFY2(d.names.contains(e.fieldName), qPrintable(e.fieldName));
+                // Inside the page.
+                QVERIFY(QRect(0, 0, r.page.width, r.page.height).contains(e.rect));
+                bound << e.fieldName;
+            }
+        QCOMPARE(bound.size(), d.count());
+        QCOMPARE(d.styles.at(d.names.indexOf("部门")), 2);
+        QCOMPARE(d.kinds.at(d.names.indexOf("出生日期")), ftDate);
+        // A page the user changed stays as it is on the next run.
+        IniFile(exeDir + "/职工.frm").writeString("职工Form", "TempletWidth", "640");
+        const QByteArray changed = bytesOf(exeDir + "/职工.frm");
+        QCOMPARE(createDemo(dataDir, exeDir).outcome, Outcome::AlreadyThere);
+        QCOMPARE(bytesOf(exeDir + "/职工.frm"), changed);
     }
 
     void definitions_data()
