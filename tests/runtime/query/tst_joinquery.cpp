@@ -312,6 +312,14 @@ private slots:
         const QVariant middle = ds.valueAt(500000, 0);
         const qint64 middlePage = t.elapsed();
         QVERIFY(middle.isValid());
+        // Unsorted, the engine's own order: pages at the start and in the
+        // middle neither repeat a line nor leave one out at their edges.
+        for (int from : {0, 499900}) {
+            QSet<qint64> lines;
+            for (int r = from; r < from + 200; ++r)
+                lines.insert(ds.valueAt(r, 0).toLongLong());
+            QCOMPARE(lines.size(), 200);
+        }
 
         // Products whose name has a 7 (95 names, 190 products, 190,000 lines), by name.
         const QueryFields qf = qc.queryFields();
