@@ -31,8 +31,9 @@ QString joinStatement(const QString& current, const QString& condition, const QS
     QStringList lines = current.split(QLatin1Char('\n'));
     lines.removeIf([](const QString& l) { return l.trimmed().startsWith(QLatin1String("order by"), Qt::CaseInsensitive); });
     QString where = lines.size() > 2 ? lines.takeAt(2) : QString();
+    // A join of one table has no WHERE line until its first condition.
     if (!condition.isEmpty())
-        where += QStringLiteral(" and ") + condition;
+        where = where.isEmpty() ? QStringLiteral("WHERE ") + condition : where + QStringLiteral(" and ") + condition;
     if (!where.isEmpty())
         lines << where;
     if (!order.isEmpty())

@@ -43,7 +43,8 @@ void showError(QWidget* parent, const Error& e);
 // when C or O is empty).
 QString singleTableStatement(const QString& source, const QString& condition, const QString& order);
 // Multi-table: the join's WHERE line (its third line) moved to the end with
-// " and " + C appended (nothing appended when C is empty), then
+// " and " + C appended (nothing appended when C is empty; a join without
+// a WHERE line, of one table, gets "WHERE " + C), then
 // "order by O". An order line already in the statement is dropped first, so
 // the WHERE line never follows an ORDER BY.
 QString joinStatement(const QString& current, const QString& condition, const QString& order);

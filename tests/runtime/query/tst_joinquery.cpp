@@ -258,6 +258,38 @@ private slots:
         QCOMPARE(p->texts(), QStringList());
     }
 
+    // One table has no WHERE line: the first condition starts one, the
+    // next joins it with " and ".
+    void oneTableConditions_data() { addEngineRows(); }
+    void oneTableConditions()
+    {
+        QFETCH(QString, engine);
+        SalesDb s(engine);
+        PromptGuard p;
+        TJoinQueryForm f(&s.conn(), "销售");
+        f.show();
+        for (const char* step : {"T:商品", "F:编号", ">", "F:名称", ">", "F:类别", ">"})
+            act(f, QString::fromUtf8(step));
+        QTest::mouseClick(f.okButton, Qt::LeftButton);
+        const JoinQuery j = f.join();
+        QCOMPARE(j.statement, QStringLiteral("SELECT a1.编号,a1.名称,a1.类别\nFROM 商品 a1"));
+        DataSet ds(&s.conn());
+        QueryCommands qc(&s.conn(), &ds, nullptr);
+        qc.tableOpened("商品", QueryFields(), QString());
+        qc.setSubsystemMode(2);
+        QVERIFY(qc.openJoin(j.statement, j.queryFields(), j.queryTables(), j.queryColumns()));
+        QCOMPARE(qc.held().recordCount, 4);
+        QVERIFY(qc.mainQuery().applyCondition(fragmentAt("a1.类别", ftString, 0, "文具")));
+        QCOMPARE(ds.sql(), j.statement + "\nWHERE a1.类别 = '文具'");
+        QCOMPARE(qc.held().recordCount, 3);
+        QVERIFY(qc.mainQuery().applyCondition(fragmentAt("a1.名称", ftString, 1, "橡皮"), "a1.编号 DESC", true));
+        QCOMPARE(ds.sql(), j.statement + "\nWHERE a1.类别 = '文具' and a1.名称 <> '橡皮'\norder by a1.编号 DESC,a1.名称,a1.类别");
+        QCOMPARE(columnTexts(ds, "编号"), (QStringList{"P3", "P1"}));
+        QVERIFY(qc.mainQuery().showAll());
+        QCOMPARE(qc.held().recordCount, 2);
+        QCOMPARE(p->texts(), QStringList());
+    }
+
     // A million order lines with 100,000 orders and 1,000 products: the join
     // opens without waiting for its count, the count arrives, a condition on
     // 商品名称 and a sort on it read pages that neither repeat nor skip a
