@@ -168,6 +168,10 @@ const QList<Section>& configuration()
         {u"TableVisite"_s, Write::Merge, {{u"订单明细"_s, u"0"_s}}},
         // Relations: an order with its lines, a product with its stock rows.
         {u"销售管理订单AssoTable"_s, Write::Replace, {{u"订单明细"_s, u"订单号>订单号"_s}}},
+        // An order line with its order and its product: what a multi-table
+        // query starting from the lines ties together (the product also
+        // shows under the current line of an order).
+        {u"销售管理订单明细AssoTable"_s, Write::Replace, {{u"订单"_s, u"订单号>订单号"_s}, {u"商品"_s, u"商品编号>编号"_s}}},
         {u"商品QueryAsso"_s, Write::Replace, {{u"库存"_s, u"库存条件"_s}}},
         // Numbering, duplicate warnings and default orders.
         {u"订单AutoID"_s, Write::Replace, {{u"订单号"_s, u"DD+年月日分类编号"_s}}},

@@ -31,8 +31,9 @@ QString joinStatement(const QString& current, const QString& condition, const QS
     QStringList lines = current.split(QLatin1Char('\n'));
     lines.removeIf([](const QString& l) { return l.trimmed().startsWith(QLatin1String("order by"), Qt::CaseInsensitive); });
     QString where = lines.size() > 2 ? lines.takeAt(2) : QString();
+    // A join of one table has no WHERE line until its first condition.
     if (!condition.isEmpty())
-        where += QStringLiteral(" and ") + condition;
+        where = where.isEmpty() ? QStringLiteral("WHERE ") + condition : where + QStringLiteral(" and ") + condition;
     if (!where.isEmpty())
         lines << where;
     if (!order.isEmpty())
@@ -45,6 +46,7 @@ MainQuery::MainQuery(DataSet* adoQuery1, QObject* parent) : QObject(parent), ds(
 void MainQuery::tableOpened(const QString& table, const QString& defaultOrder)
 {
     h = HeldQuery();
+    tieBreak.clear();
     h.source = table;
     h.defaultOrder = defaultOrder;
 }
@@ -52,8 +54,14 @@ void MainQuery::tableOpened(const QString& table, const QString& defaultOrder)
 void MainQuery::openSource(const QString& sort)
 {
     ds->close();
-    ds->setSql(QStringLiteral("Select * From ") + h.source);
-    ds->setSort(sort);
+    if (h.multiTable) {
+        // The join stays, with the conditions and order gathered on it.
+        ds->setSql(joinStatement(ds->sql(), QString(), joinOrder(h.order)));
+        ds->setSort(QString());
+    } else {
+        ds->setSql(QStringLiteral("Select * From ") + h.source);
+        ds->setSort(sort);
+    }
     ds->open();
     whenCounted([this](int n) { emit recordCountChanged(n); });
 }
@@ -136,14 +144,32 @@ void MainQuery::counted(bool refreshPageView, bool warnWhenEmpty)
         warning(messageParent, QStringLiteral("数据库中没有您要查找的记录  "));
 }
 
-bool MainQuery::openJoin(const QString& join)
+bool MainQuery::openJoin(const QString& join, const QString& tieBreakTerms)
 {
     const HeldQuery before = h;
     h.multiTable = true;
+    // The table's default order names the table's columns, not the join's.
+    h.defaultOrder.clear();
     if (!run(join, Sort::None, before))
         return false;
+    tieBreak = tieBreakTerms;
     counted(true, false);
     return true;
+}
+
+QString MainQuery::joinOrder(const QString& order) const
+{
+    if (order.isEmpty() || tieBreak.isEmpty())
+        return order;
+    // Columns the order already names are left out.
+    QStringList ordered;
+    for (const QString& term : order.split(QLatin1Char(',')))
+        ordered << term.trimmed().section(QLatin1Char(' '), 0, 0).toLower();
+    QStringList terms{order};
+    for (const QString& t : tieBreak.split(QLatin1Char(',')))
+        if (!ordered.contains(t.toLower()))
+            terms << t;
+    return terms.join(QLatin1Char(','));
 }
 
 bool MainQuery::applyCondition(const QString& condition, bool refreshPageView)
@@ -156,7 +182,7 @@ bool MainQuery::applyCondition(const QString& condition, const QString& order, b
     const HeldQuery before = h;
     h.condition = condition;
     h.order = order;
-    const QString statement = h.multiTable ? joinStatement(ds->sql(), condition, order)
+    const QString statement = h.multiTable ? joinStatement(ds->sql(), condition, joinOrder(order))
                                            : singleTableStatement(h.source, condition, order);
     if (!run(statement, order.isEmpty() ? Sort::Default : Sort::None, before))
         return false;
@@ -190,7 +216,7 @@ bool MainQuery::setOrder(const QString& order)
     }
     const HeldQuery before = h;
     h.order = order;
-    const QString statement = h.multiTable ? joinStatement(ds->sql(), QString(), order)
+    const QString statement = h.multiTable ? joinStatement(ds->sql(), QString(), joinOrder(order))
                                            : singleTableStatement(h.source, h.condition, order);
     return run(statement, Sort::None, before);
 }
@@ -198,7 +224,7 @@ bool MainQuery::setOrder(const QString& order)
 bool MainQuery::reorder()
 {
     const HeldQuery before = h;
-    const QString statement = h.multiTable ? joinStatement(ds->sql(), QString(), h.order)
+    const QString statement = h.multiTable ? joinStatement(ds->sql(), QString(), joinOrder(h.order))
                                            : singleTableStatement(h.source, h.condition, h.order);
     return run(statement, h.order.isEmpty() ? Sort::Default : Sort::None, before);
 }

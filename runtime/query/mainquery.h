@@ -43,7 +43,8 @@ void showError(QWidget* parent, const Error& e);
 // when C or O is empty).
 QString singleTableStatement(const QString& source, const QString& condition, const QString& order);
 // Multi-table: the join's WHERE line (its third line) moved to the end with
-// " and " + C appended (nothing appended when C is empty), then
+// " and " + C appended (nothing appended when C is empty; a join without
+// a WHERE line, of one table, gets "WHERE " + C), then
 // "order by O". An order line already in the statement is dropped first, so
 // the WHERE line never follows an ORDER BY.
 QString joinStatement(const QString& current, const QString& condition, const QString& order);
@@ -62,13 +63,18 @@ public:
     // start afresh for it.
     void tableOpened(const QString& table, const QString& defaultOrder);
     // Entering the query subsystem: "Select * From T" sorted by the given
-    // text (the default order, or the numbered field). Throws EngineError
+    // text (the default order, or the numbered field); in multi-table mode
+    // the join as it stands, in the held order. Throws EngineError
     // (the caller shows "文件打开出错！  "); the record count is kept.
     void openSource(const QString& sort);
     // A multi-table query's three-line join replaces the statement: multi-
     // table mode is set, the join opened, the count shown. On an engine error
     // the error is shown and the previous query and mode stay.
-    bool openJoin(const QString& join);
+    // tieBreakTerms (the join's columns, "a1.x,a2.y") follow every order
+    // text the join is sorted by: pages of a sorted join are read one by
+    // one, and rows that tie on the order must come in the same order each
+    // time, or a page repeats some and leaves out others.
+    bool openJoin(const QString& join, const QString& tieBreakTerms = {});
 
     // Applies a condition keeping the held order text (single-item and range
     // queries) …
@@ -105,8 +111,11 @@ private:
     void whenCounted(const std::function<void(int)>& fn);
     QMetaObject::Connection countConnection;
 
+    QString joinOrder(const QString& order) const;
+
     DataSet* ds;
     HeldQuery h;
+    QString tieBreak;
     QWidget* messageParent = nullptr;
 };
 

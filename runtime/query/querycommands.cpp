@@ -27,6 +27,10 @@ QuerySource QueryCommands::source() const
     s.fields = fields;
     s.table = mq.held().source;
     s.connection = conn;
+    if (mq.held().multiTable) {
+        s.fieldTables = joinTables;
+        s.fieldColumns = joinColumns;
+    }
     return s;
 }
 
@@ -40,6 +44,8 @@ void QueryCommands::tableOpened(const QString& table, const QueryFields& queryFi
 {
     mq.tableOpened(table, defaultOrder);
     fields = queryFields;
+    joinTables.clear();
+    joinColumns.clear();
     kind = tableKind;
 }
 
@@ -49,12 +55,23 @@ void QueryCommands::setEntryView(DataSet* ds, const QueryFields& f)
     entryFields = f;
 }
 
-bool QueryCommands::openJoin(const QString& join, const QueryFields& resultFields)
+bool QueryCommands::openJoin(const QString& join, const QueryFields& resultFields, const QStringList& fieldTables,
+                             const QStringList& fieldColumns)
 {
-    if (!mq.openJoin(join))
+    if (!mq.openJoin(join, resultFields.names.join(QLatin1Char(','))))
         return false;
     fields = resultFields;
+    joinTables = fieldTables;
+    joinColumns = fieldColumns;
     return true;
+}
+
+QString QueryCommands::resultName(const QString& field) const
+{
+    // In a join the query fields' names are how the join names them; the
+    // result shows them under their captions.
+    const int i = mq.held().multiTable ? fields.indexOf(field) : -1;
+    return i >= 0 ? fields.captions.at(i) : field;
 }
 
 bool QueryCommands::inQueryMode()
@@ -137,6 +154,12 @@ bool QueryCommands::sortByColumn(const QString& field, FieldKind k)
 {
     if (subsystem != 2 || !mq.dataSet()->active() || k == ftMemo || k == ftBlob || k == ftGraphic)
         return false;
+    // A join's column is sorted by the name the join gives it ("a2.名称"):
+    // the plain name may belong to two of its tables.
+    if (mq.held().multiTable)
+        for (int i = 0; i < fields.count(); ++i)
+            if (fields.captions.at(i).compare(field, Qt::CaseInsensitive) == 0)
+                return mq.setOrder(fields.names.at(i));
     return mq.setOrder(field);
 }
 
@@ -178,7 +201,7 @@ void QueryCommands::runSingleItem()
         return;
     if (f.pinyin()) {
         if (mq.showAll())
-            pinyinSearch(*mq.dataSet(), f.fieldName(), f.value(), window);
+            pinyinSearch(*mq.dataSet(), resultName(f.fieldName()), f.value(), window);
         return;
     }
     mq.applyCondition(f.condition());
@@ -199,7 +222,7 @@ void QueryCommands::runGeneral()
         return;
     if (f.pinyin()) {
         if (mq.showAll())
-            pinyinSearch(*mq.dataSet(), f.pinyinFieldName(), f.pinyinPattern(), window);
+            pinyinSearch(*mq.dataSet(), resultName(f.pinyinFieldName()), f.pinyinPattern(), window);
         return;
     }
     mq.applyCondition(f.condition(), QString(), false);

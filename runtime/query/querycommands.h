@@ -69,8 +69,10 @@ public:
     void setEntryView(DataSet* ds, const QueryFields& fields);
     // A multi-table query's join replaces the statement; its result's query
     // fields replace the table's. False (and nothing changed) when the
-    // engine rejects the join.
-    bool openJoin(const QString& join, const QueryFields& resultFields);
+    // engine rejects the join. fieldTables/fieldColumns, parallel to the
+    // fields, say where each one's value list is read.
+    bool openJoin(const QString& join, const QueryFields& resultFields, const QStringList& fieldTables = {},
+                  const QStringList& fieldColumns = {});
 
     // ---- commands ----------------------------------------------------------------
     void queryButtonClicked();   // 查询 tool button
@@ -91,6 +93,7 @@ signals:
 
 private:
     bool inQueryMode();
+    QString resultName(const QString& field) const;
     void runLocate();
     void runSingleItem();
     void runRange();
@@ -101,6 +104,7 @@ private:
     MainQuery mq;
     QWidget* window;
     QueryFields fields;
+    QStringList joinTables, joinColumns;   // multi-table mode: each field's own table and column
     DataSet* entry = nullptr;
     QueryFields entryFields;
     int way = 0;

@@ -12,6 +12,8 @@ QStringList QuerySource::values(int fieldIndex, const QString& prefix) const
     const QString& name = fields.names.at(fieldIndex);
     // Numbers and dates are not narrowed by what is typed.
     const QString start = fieldIndex < fields.kinds.size() && isTextKind(fields.kinds.at(fieldIndex)) ? prefix : QString();
+    if (fieldIndex < fieldTables.size() && fieldIndex < fieldColumns.size() && connection)
+        return valueList(*connection, fieldColumns.at(fieldIndex), fieldTables.at(fieldIndex), start);
     if (!table.isEmpty() && connection)
         return valueList(*connection, name, table, start);
     if (rows)

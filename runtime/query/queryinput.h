@@ -22,6 +22,10 @@ struct QuerySource {
     // When set and T is empty, value lists are read from these rows instead
     // (a data set that is not a plain table).
     DataSet* rows = nullptr;
+    // A multi-table query: for each query field, the table and column its
+    // values are read from (the field's own table); empty otherwise.
+    QStringList fieldTables;
+    QStringList fieldColumns;
 
     // The value list of the field at a position of the query fields; with a
     // prefix, the values of a text field that begin with it.

@@ -157,6 +157,8 @@ public:
     bool openTable(const QString& table, int relation);
     bool enterEntry();
     bool enterQuery();
+    // 多表查询: the join chosen in "联合查询设置" replaces the query.
+    void joinQueryClick();
     void applySubsystemMenus();
     // Whether the logged-on user's rights allow the menu item (or menu).
     bool allowed(const QString& caption) const;

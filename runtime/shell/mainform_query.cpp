@@ -50,6 +50,9 @@ void TMainForm::connectQuery()
     menuItem("全部记录", &query::QueryCommands::allRecords);
     menuItem("排序", &query::QueryCommands::sortRecords);
     menuItem("查询方式设置", &query::QueryCommands::queryWaySetting);
+    QAction* join = item(QStringLiteral("多表查询"));
+    disconnect(join, &QAction::triggered, this, nullptr);
+    connect(join, &QAction::triggered, this, &TMainForm::joinQueryClick);
     connect(ToolButton5, &QAction::triggered, this, [this] {
         if (subsystemMode == 1)
             locateClick();

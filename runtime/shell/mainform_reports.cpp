@@ -27,6 +27,13 @@ void TMainForm::reportCommand(const QString& caption)
         }
         reports::StatisticsInput in{fieldDef.names, fieldDef.captions, fieldDef.kinds, currentTable,
                                     queryCommands->held().condition};
+        // A multi-table query is counted as it stands: the join, with every
+        // condition on its WHERE line, read as a table of its own.
+        if (multiTableQuery) {
+            in.table = QStringLiteral("(") + query::joinStatement(ADOQuery1->sql(), QString(), QString())
+                       + QStringLiteral(") tess_j");
+            in.condition.clear();
+        }
         reports::TComForm form(c, in, this);
         runModal(form);
     } else if (caption == QStringLiteral("普通报表") || caption == QStringLiteral("打印")) {

@@ -205,8 +205,9 @@ private slots:
                     QVERIFY2(hasColumn(d, link.at(1)), qPrintable(d + "." + link.at(1)));
                     ++details;
                 }
-        QCOMPARE(details, 1);
+        QCOMPARE(details, 3);
         QCOMPARE(ini.readString("销售管理订单AssoTable", "订单明细"), QStringLiteral("订单号>订单号"));
+        QCOMPARE(ini.readSection("销售管理订单明细AssoTable"), (QStringList{"订单", "商品"}));
 
         QCOMPARE(ini.readSection("商品QueryAsso"), (QStringList{"库存"}));
         QVERIFY(hasColumn("商品", ini.readString("商品QueryAsso", "库存")));
