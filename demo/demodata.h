@@ -40,6 +40,10 @@ QString makeDemoData(const QString& dataDir, const QString& exeDir);
 // fall due in the coming weeks); every other choice comes from a fixed seed.
 void installDemoTables(Connection& c, const QDate& today = QDate::currentDate());
 void writeDemoConfig(IniFile& dataIni);
+// The special report of 订单 ("订单报表.prn", listed in [订单Report]) and
+// the picture it shows, written into the data directory; false when a file
+// cannot be written.
+bool writeDemoReports(const QString& dataDir);
 
 // The users the demo installs.
 inline const char* kQueryUser = "查询员";
