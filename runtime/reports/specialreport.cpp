@@ -529,7 +529,8 @@ SpecialState SpecialReport::layPage(int pageNo, SpecialState s, ReportPage* out)
                 c.detailBand = k;
                 if (!rows.isEmpty()) {
                     if (const SpecialBand* h = def.headerOf(band); h && !s.subHeaderDrawn) {
-                        if (y + h->height > footerTop)
+                        // A header goes only where its first row fits below it.
+                        if (y + h->height + band.height > footerTop)
                             return s;
                         drawBand(*h, QStringLiteral("DetailHeader%1").arg(band.headerNo + 1), y, c);
                         y += h->height;
@@ -537,6 +538,11 @@ SpecialState SpecialReport::layPage(int pageNo, SpecialState s, ReportPage* out)
                     }
                     if (!s.subRowsDone) {
                         for (int r = s.rowsPlaced; r < rows.size(); ++r) {
+                            // A row never runs into the page footer: the first
+                            // row below the detail band or a header is tested
+                            // too (the others were by the row before).
+                            if (y + band.height > footerTop)
+                                return s;
                             c.detailRow = &rows.at(r);
                             drawBand(band, QStringLiteral("DetailTable%1").arg(k + 1), y, c);
                             c.detailRow = nullptr;
@@ -597,12 +603,12 @@ void addLine(ReportPage& page, QPointF a, QPointF b, const QPen& pen)
     if (pen.style() == Qt::NoPen)
         return;
     ReportItem it;
-    it.kind = ReportItem::Drawing;
+    it.kind = ReportItem::Line;
     it.rect = QRectF(a, b);
-    it.draw = [a, b, pen](QPainter& p, const QRectF&) {
-        p.setPen(pen);
-        p.drawLine(a, b);
-    };
+    it.frameWidth = pen.widthF();
+    it.penStyle = pen.style();
+    it.color = pen.color();
+    it.exact = true;
     page.items << it;
 }
 
@@ -750,14 +756,12 @@ void SpecialReport::drawElements(const SpecialBand& band, int top, Context& c, b
             const QFont font = elementFont(e);
             const QColor colour = QColor::fromRgb(colorFromInt(e.fontColor));
             ReportItem it;
-            it.kind = ReportItem::Drawing;
-            it.rect = box;
+            it.rect = box.normalized();
             it.text = text;
-            it.draw = [font, colour, flags, text](QPainter& p, const QRectF& b) {
-                p.setFont(font);
-                p.setPen(colour);
-                p.drawText(b.normalized(), flags, text);
-            };
+            it.font = font;
+            it.color = colour;
+            it.alignment = flags;
+            it.exact = true;
             page.items << it;
             continue;
         }

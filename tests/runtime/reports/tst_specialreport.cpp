@@ -331,14 +331,19 @@ private slots:
         QTest::newRow("detail with 5 to spare fits") << 275 << 0 << 0 << 0 << "Title@20 ColumnHeader@50 PageFooter@350 Detail@70" << "";
         QTest::newRow("detail one pixel short of 5") << 276 << 0 << 0 << 0 << "Title@20 ColumnHeader@50 PageFooter@350"
                                                      << "PageHeader@20 ColumnHeader@40 PageFooter@350 Detail@60";
-        // Detail 200 -> y 270; header of 80 reaches 350 exactly.
-        // No test before a row: one row goes below a header that just fit,
-        // then the page ends, leaving nothing for page 2 but the fixed bands.
-        QTest::newRow("header exactly fits") << 200 << 80 << 0 << 0
-            << "Title@20 ColumnHeader@50 PageFooter@350 Detail@70 DetailHeader1@270 DetailTable1@350"
+        // Detail 200 -> y 270. A header needs room for its first row too,
+        // and no row goes below the footer's top: the page ends instead.
+        // (After that row no further row fits: the page ends there, and the
+        // next one has nothing left but its fixed bands.)
+        QTest::newRow("header with its first row fits") << 200 << 60 << 1 << 0
+            << "Title@20 ColumnHeader@50 PageFooter@350 Detail@70 DetailHeader1@270 DetailTable1@330"
             << "PageHeader@20 PageFooter@350";
-        QTest::newRow("header one too high") << 200 << 81 << 1 << 0 << "Title@20 ColumnHeader@50 PageFooter@350 Detail@70"
-                                             << "PageHeader@20 PageFooter@350 DetailHeader1@40 DetailTable1@121";
+        QTest::newRow("header without room for a row") << 200 << 80 << 1 << 0
+            << "Title@20 ColumnHeader@50 PageFooter@350 Detail@70"
+            << "PageHeader@20 PageFooter@350 DetailHeader1@40 DetailTable1@120";
+        QTest::newRow("first row that would reach into the footer") << 270 << 0 << 1 << 0
+            << "Title@20 ColumnHeader@50 PageFooter@350 Detail@70"
+            << "PageHeader@20 PageFooter@350 DetailTable1@40";
         // Rows of 20 from y 270: after the fourth row y = 350 and no further
         // row fits, so the page ends even though it was the last row; the end
         // band opens page 2.
@@ -420,6 +425,7 @@ private slots:
         QTest::newRow("detail band taller than the page") << 0 << 1 << "第1条记录在一页中放不下";
         QTest::newRow("detail header that never fits") << 2 << 1 << "第1条记录在一页中放不下";
         QTest::newRow("detail end that never fits") << 3 << 1 << "第1条记录在一页中放不下";
+        QTest::newRow("detail row taller than the page") << 6 << 1 << "第1条记录在一页中放不下";
         QTest::newRow("no detail band") << 4 << 1 << "报表没有明细带区";
         QTest::newRow("no master rows") << 5 << 1 << "没有可打印的记录";
     }
@@ -438,6 +444,7 @@ private slots:
         case 3: d.detailEnds[0].height = 400; break;
         case 4: d.detail.present = false; break;
         case 5: data.detailRows.clear(); break;
+        case 6: d.detailTables[0].height = 400; d.detailTables[0].hasHeader = false; break;
         }
         SpecialReport r(d, data);
         QVERIFY(r.prepare());
@@ -484,7 +491,7 @@ private slots:
         // Frames of the detail band at 90: the left line one longer.
         QList<QRectF> lines;
         for (const ReportItem& it : p1.items)
-            if (it.kind == ReportItem::Drawing && it.text.isEmpty())
+            if (it.kind == ReportItem::Line)
                 lines << it.rect;
         QVERIFY(lines.contains(QRectF(QPointF(50, 90), QPointF(50, 131))));
         QVERIFY(lines.contains(QRectF(QPointF(249, 90), QPointF(249, 130))));
