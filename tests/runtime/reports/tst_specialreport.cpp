@@ -20,6 +20,7 @@
 #include "runtime/reports/specialreport.h"
 #include "runtime/reports/statistics.h"
 #include "support/scriptedprompts.h"
+#include "support/shots.h"
 #include "support/testdb.h"
 
 using namespace tess;
@@ -653,6 +654,14 @@ private slots:
         QVERIFY(last.contains("全部订单合计"));
         QVERIFY(last.contains(formatStat(c.scalar("SELECT SUM(总金额) FROM 订单"))));
 
+        {
+            TPrintReporForm form(r);
+            form.showNormal();
+            form.resize(900, 700);
+            form.lastPage();
+            QCOMPARE(form.windowTitle(), QStringLiteral("打印预览，共%1页，现在是%1页").arg(r.pageCount()));
+            shot(&form, "special_demo_preview_" + engine);
+        }
         QTemporaryDir out;
         const QString dir = qEnvironmentVariable("TESS_SHOTS", out.path());
         const QString pdf = dir + "/special_demo_" + engine + ".pdf";
@@ -695,6 +704,9 @@ private slots:
         QCOMPARE(form.windowTitle(), QString("打印预览，共3页，现在是1页"));
         form.nextPage();
         QCOMPARE(form.windowTitle(), QString("打印预览，共3页，现在是2页"));
+        form.showNormal();
+        form.resize(700, 560);
+        shot(&form, "special_preview");
         QTemporaryDir dir;
         QPrinter printer(QPrinter::HighResolution);
         printer.setOutputFormat(QPrinter::PdfFormat);
