@@ -674,6 +674,56 @@ private slots:
         }
     }
 
+    // Picture files: the extension picks the decoder (".BMP", ".JPG",
+    // ".JPGE" in any case); others draw nothing; a file that cannot be read
+    // is told before anything is laid out. A bare name is looked for beside
+    // the report file.
+    void pictureFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("format");
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("bitmap") << "标志.bmp" << QByteArray("BMP") << true << "";
+        QTest::newRow("jpeg as .Jpg") << "标志.Jpg" << QByteArray("JPG") << true << "";
+        QTest::newRow(".jpeg draws nothing") << "标志.jpeg" << QByteArray("JPG") << false << "";
+        QTest::newRow("missing file") << "没有.bmp" << QByteArray() << false << "不能打开图片文件";
+        QTest::newRow("not a picture") << "坏.bmp" << QByteArray("text") << false << "不能打开图片文件";
+    }
+    void pictureFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, format);
+        QFETCH(bool, drawn);
+        QFETCH(QString, problem);
+        QTemporaryDir dir;
+        if (format == "text") {
+            writeFile(dir.filePath(file), "no picture here");
+        } else if (!format.isEmpty()) {
+            QImage img(8, 8, QImage::Format_RGB32);
+            img.fill(Qt::blue);
+            QVERIFY(img.save(dir.filePath(file), format.constData()));
+        }
+        const QString path = dir.filePath("r.prn");
+        writeFile(path, ("[ReportSetup]\nTableName=主\n[Band]\nHasTitle=1\nHasDetail=1\n[TitleBand]\nTitleH=80\n"
+                         "[DetailBand]\nDetailH=20\n[Pic2Name]\np=1\n[Pic2p]\nSource=文件\nFileName=" + file + "\n")
+                            .toUtf8());
+        MemoryData data;
+        data.detailRows = {{}};
+        SpecialReport r(readSpecialReport(path), data);
+        QCOMPARE(r.prepare(), problem.isEmpty());
+        QVERIFY2(r.problem().contains(problem), qPrintable(r.problem()));
+        if (!problem.isEmpty())
+            return;
+        int pictures = 0;
+        for (const ReportItem& it : r.page(0).items)
+            if (it.kind == ReportItem::Picture) {
+                ++pictures;
+                QCOMPARE(it.rect, QRectF(QPointF(53, 53), QPointF(138, 98)));   // (15,15)-(100,60) from the margins
+            }
+        QCOMPARE(pictures, drawn ? 1 : 0);
+    }
+
     // A field an element names that the table lacks stops the report before
     // anything is laid out.
     void unknownFieldIsTold()
