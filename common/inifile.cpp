@@ -326,6 +326,8 @@ int IniFile::readInteger(const QString& section, const QString& key, int def) co
     int v;
     if (s.size() > 2 && s.at(0) == QLatin1Char('0') && (s.at(1) == QLatin1Char('x') || s.at(1) == QLatin1Char('X')))
         v = static_cast<int>(s.mid(2).toUInt(&ok, 16));
+    else if (s.size() > 1 && s.at(0) == QLatin1Char('$'))
+        v = static_cast<int>(s.mid(1).toUInt(&ok, 16));   // "$FF": hexadecimal as report files write it
     else
         v = s.toInt(&ok, 10);
     return ok ? v : def;

@@ -20,7 +20,7 @@ public:
     const QString& fileName() const { return path; }
 
     QString readString(const QString& section, const QString& key, const QString& def = {}) const;
-    // Decimal (or 0x-prefixed hexadecimal) integer; anything else gives def.
+    // Decimal, or hexadecimal after "0x" or "$" ("$FF" is 255); anything else gives def.
     int readInteger(const QString& section, const QString& key, int def) const;
     // Read as an integer: 0 is false, any other integer true, non-integer text def.
     bool readBool(const QString& section, const QString& key, bool def) const;

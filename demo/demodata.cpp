@@ -7,6 +7,8 @@
 #include <QHash>
 #include <QImage>
 #include <QMap>
+#include <QPainter>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSet>
@@ -15,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 
 #include "common/definitions.h"
 #include "common/errors.h"
@@ -199,6 +202,8 @@ const QList<Section>& configuration()
         // Contracts falling due within a week are listed at start-up.
         {u"Awoke"_s, Write::Merge, {{u"合同"_s, u"到期日"_s}}},
         {u"合同Awoke"_s, Write::Replace, {{u"Day"_s, u"7"_s}, {u"Caption"_s, u"合同名称"_s}, {u"Memo"_s, u"客户"_s}}},
+        // Special reports of 订单 (files beside sys.ini).
+        {u"订单Report"_s, Write::Replace, {{u"订单报表"_s, u"订单报表"_s}}},
     };
     return sections;
 }
@@ -770,6 +775,41 @@ void writeDemoConfig(IniFile& ini)
     }
 }
 
+bool writeDemoReports(const QString& dataDir)
+{
+    const QString dir = QDir(dataDir).absolutePath() + QLatin1Char('/');
+    QFile in(u":/demo/order_report.prn"_s);
+    if (!in.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray prn = in.readAll();
+    QFile out(dir + u"订单报表.prn"_s);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(prn) != prn.size())
+        return false;
+    out.close();
+    // The report's picture: a small seal drawn here, kept as a bitmap file.
+    // Shapes only: the demo is also made by programs without a font system.
+    QImage logo(144, 144, QImage::Format_RGB32);
+    logo.fill(Qt::white);
+    {
+        QPainter p(&logo);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QColor red(0xB0, 0x1E, 0x23);
+        p.setPen(QPen(red, 8));
+        p.drawEllipse(QRectF(8, 8, 128, 128));
+        p.setPen(QPen(red, 3));
+        p.drawEllipse(QRectF(22, 22, 100, 100));
+        QPolygonF star;
+        for (int i = 0; i < 10; ++i) {
+            const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 ? 17 : 42;
+            star << QPointF(72 + r * std::cos(a), 72 + r * std::sin(a));
+        }
+        p.setPen(Qt::NoPen);
+        p.setBrush(red);
+        p.drawPolygon(star);
+    }
+    return logo.save(dir + u"订单报表标志.bmp"_s, "BMP");
+}
+
 Result createDemo(const QString& dataDirIn, const QString& exeDirIn)
 {
     const QString dataDir = QDir::cleanPath(QDir(dataDirIn).absolutePath());
@@ -826,6 +866,8 @@ Result createDemo(const QString& dataDirIn, const QString& exeDirIn)
 
     IniFile data(dataDir + u"/sys.ini"_s);
     writeDemoConfig(data);
+    if (!writeDemoReports(dataDir))
+        return {Outcome::Failed, u"不能在 %1 中写入演示报表"_s.arg(dataDir)};
     listTemplates();
     if (!QFile::rename(work.filePath(u"sysdb.sqlite"_s), dbFile))
         return {Outcome::Failed, u"不能建立 %1"_s.arg(dbFile)};

@@ -42,6 +42,10 @@ void installDemoTables(Connection& c, const QDate& today = QDate::currentDate())
 void writeDemoConfig(IniFile& dataIni);
 // The hand-drawn staff page <exeDir>/职工.frm, unless a file of that name is there.
 void installStaffPage(const QString& exeDir);
+// The special report of 订单 ("订单报表.prn", listed in [订单Report]) and
+// the picture it shows, written into the data directory; false when a file
+// cannot be written.
+bool writeDemoReports(const QString& dataDir);
 
 // The users the demo installs.
 inline const char* kQueryUser = "查询员";

@@ -25,6 +25,13 @@ Progress::~Progress()
     delete dialog;
 }
 
+void Progress::setLabel(const QString& text)
+{
+    label = text;
+    if (dialog)
+        dialog->setLabelText(text);
+}
+
 bool Progress::step(int value)
 {
     if (stopped)

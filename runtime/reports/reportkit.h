@@ -27,6 +27,8 @@ public:
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
     bool step(int value);
+    // Another text for the window (from the next step on).
+    void setLabel(const QString& text);
     bool cancelled() const { return stopped; }
 
 private:

@@ -51,7 +51,7 @@ void paintPage(QPainter& p, const ReportPage& page, qreal scale)
     for (const ReportItem& it : page.items) {
         switch (it.kind) {
         case ReportItem::Line: {
-            p.setPen(QPen(Qt::black, it.frameWidth));
+            p.setPen(QPen(it.color, it.frameWidth, it.penStyle, it.exact ? Qt::FlatCap : Qt::SquareCap));
             p.drawLine(it.rect.topLeft(), it.rect.bottomRight());
             p.setPen(Qt::black);
             break;
@@ -74,6 +74,12 @@ void paintPage(QPainter& p, const ReportPage& page, qreal scale)
                     fontSet = true;
                     p.setFont(reportFont(it.font));
                     metrics = QFontMetricsF(p.font());
+                }
+                if (it.exact) {
+                    p.setPen(it.color);
+                    p.drawText(it.rect, it.alignment, it.text);
+                    p.setPen(Qt::black);
+                    break;
                 }
                 const QRectF inner = it.rect.adjusted(2, 0, -2, 0);
                 int flags = it.alignment;

@@ -6,6 +6,7 @@
 // printout and the PDF are the same drawing. Reports hand their pages out
 // through a PageSource, one page at a time, so nothing holds a whole long
 // report in memory.
+#include <QColor>
 #include <QFont>
 #include <QImage>
 #include <QList>
@@ -40,6 +41,12 @@ struct ReportItem {
     qreal frameWidth = 1;
     QImage picture;              // Picture items
     bool wrap = false;           // text breaks at word boundaries within the rectangle
+    // Text drawn exactly into its rectangle with the alignment flags as
+    // given (no inner padding, nothing cut short), in `color`; lines in
+    // `penStyle`.
+    bool exact = false;
+    QColor color{Qt::black};
+    Qt::PenStyle penStyle = Qt::SolidLine;
     // Drawing items paint themselves into their rectangle (charts), as vectors.
     std::function<void(QPainter&, const QRectF&)> draw;
 };

@@ -96,6 +96,7 @@ void ReportPreview::showPage(int index)
     }
     pageInfo->setText(pageText());
     render();
+    emit pageShown(pageIndex);
 }
 
 void ReportPreview::lastPage()

@@ -40,6 +40,10 @@ public:
     QLabel* pageLabel() const { return picture; }
     QString pageText() const;       // "第 n 页 / 共 m 页"
 
+signals:
+    // A page (0-based) has been put on screen.
+    void pageShown(int index);
+
 protected:
     void resizeEvent(QResizeEvent* e) override;
 

@@ -374,7 +374,7 @@ void TMainForm::buildMenus()
 
     QMenu* tools = top(QStringLiteral("工具"));
     addItem(tools, QStringLiteral("界面设计器"), [this] { runDesigner(); });
-    addItem(tools, QStringLiteral("报表设计器"));
+    addItem(tools, QStringLiteral("报表设计器"), [this] { runReportDesigner(); });
     addItem(tools, QStringLiteral("修改下拉框选项"), [this] {
         TSetComboBoxForm f(&db(), currentSystem, this);
         runModal(f);

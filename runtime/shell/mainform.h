@@ -181,11 +181,16 @@ public:
     // Tool-menu plug-ins and programs.
     void runPlugin(const QString& caption);
     void runDesigner();
+    // 报表设计器: the outside report designer.
+    void runReportDesigner();
     void startProgram(const QString& what);
     // Feature windows not built yet report so.
     void notAvailable(const QString& feature);
     // 一般统计, 普通报表 (文件 ▸ 打印), 主从报表, 汇总报表, 图表分析.
     void reportCommand(const QString& caption);
+    // 特殊报表: one item per report of the open table.
+    void buildSpecialReportMenu();
+    void openSpecialReport(const QString& name);
 
     // Layout saved at close; tests call it directly.
     void saveLayout();

@@ -301,6 +301,7 @@ bool TMainForm::openTable(const QString& table, int relation)
     buildRelationTabs();
     if (relationMode == 0)
         RelationArea->hide();
+    buildSpecialReportMenu();
     emit tableOpened();
     arrange();
     if (subsystemMode == 1)

@@ -1,6 +1,8 @@
 // Statistics and reports: 一般统计, 普通报表 (also 文件 ▸ 打印), 主从报表,
-// 汇总报表 and 图表分析. Each window gets what it needs from the main window
+// 汇总报表, 图表分析 and the special reports. Each window gets what it needs from the main window
 // and is shown modally.
+#include <QAction>
+#include <QMenu>
 #include <QSqlQuery>
 #include <QTabWidget>
 #include <QTableView>
@@ -8,8 +10,10 @@
 #include "common/datamodule.h"
 #include "common/modal.h"
 #include "common/prompts.h"
+#include "common/paths.h"
 #include "runtime/query/querycommands.h"
 #include "runtime/reports/printforms.h"
+#include "runtime/reports/printreporform.h"
 #include "runtime/reports/statistics.h"
 #include "runtime/reports/summary.h"
 #include "runtime/shell/mainform.h"
@@ -90,6 +94,28 @@ void TMainForm::reportCommand(const QString& caption)
         reports::TDBChartForm form(c, currentSystem, this);
         runModal(form);
     }
+}
+
+void TMainForm::buildSpecialReportMenu()
+{
+    QMenu* m = menu(QStringLiteral("特殊报表"));
+    if (!m)
+        return;
+    for (QAction* a : m->actions())
+        delete a;
+    m->clear();
+    for (const QString& name : dataIni().readSection(currentTable + QStringLiteral("Report")))
+        m->addAction(name, this, [this, name] { openSpecialReport(name); });
+}
+
+void TMainForm::openSpecialReport(const QString& name)
+{
+    if (subsystemMode != 2) {
+        warning(this, QStringLiteral("查询状态才能打印！  "));
+        return;
+    }
+    Connection* c = dataModule() ? dataModule()->ADOConnection1 : nullptr;
+    reports::openSpecialReport(this, c, ADOQuery1, queryCommands->held().condition, name);
 }
 
 } // namespace tess

@@ -74,22 +74,38 @@ void TMainForm::runPlugin(const QString& caption)
     f(static_cast<qintptr>(winId()), path.constData());
 }
 
-void TMainForm::runDesigner()
+namespace {
+
+// An outside designer library: loaded for good, its export called with the
+// main window; a library that is not there is named by its file name.
+void runDesignerLibrary(QWidget* window, const QString& name, const char* exportName)
 {
-    QLibrary library(libraryPath(QStringLiteral("tessform")));
+    QLibrary library(libraryPath(name));
     library.setLoadHints(QLibrary::PreventUnloadHint);
     if (!library.load()) {
-        message(this, QStringLiteral("不能加载") + libraryFileName(QStringLiteral("tessform")), QStringLiteral("错误   "),
-                Buttons::Ok, Icon::Error);
+        message(window, QStringLiteral("不能加载") + libraryFileName(name), QStringLiteral("错误   "), Buttons::Ok,
+                Icon::Error);
         return;
     }
     using ShowFn = void (*)(qintptr);
-    auto f = reinterpret_cast<ShowFn>(library.resolve("ShowBuildForm"));
+    auto f = reinterpret_cast<ShowFn>(library.resolve(exportName));
     if (!f) {
-        message(this, library.errorString(), QStringLiteral("错误   "), Buttons::Ok, Icon::Error);
+        message(window, library.errorString(), QStringLiteral("错误   "), Buttons::Ok, Icon::Error);
         return;
     }
-    f(static_cast<qintptr>(winId()));
+    f(static_cast<qintptr>(window->winId()));
+}
+
+} // namespace
+
+void TMainForm::runDesigner()
+{
+    runDesignerLibrary(this, QStringLiteral("tessform"), "ShowBuildForm");
+}
+
+void TMainForm::runReportDesigner()
+{
+    runDesignerLibrary(this, QStringLiteral("tessprint"), "ShowBuildReportForm");
 }
 
 void TMainForm::startProgram(const QString& what)

@@ -74,6 +74,13 @@ private slots:
         QTest::newRow("zero") << "0" << 0 << false;
         QTest::newRow("negative colour") << "-16777201" << -16777201 << true;
         QTest::newRow("hex") << "0x1F" << 31 << true;
+        QTest::newRow("dollar hex") << "$1F" << 31 << true;
+        QTest::newRow("dollar hex lower case") << "$ff" << 255 << true;
+        QTest::newRow("dollar white") << "$00FFFFFF" << 16777215 << true;
+        QTest::newRow("dollar all bits") << "$FFFFFFFF" << -1 << true;
+        QTest::newRow("dollar zero is false") << "$0" << 0 << false;
+        QTest::newRow("dollar alone gives default") << "$" << 7 << true;
+        QTest::newRow("dollar not hex gives default") << "$1G" << 7 << true;
         QTest::newRow("text gives default") << "True" << 7 << true;
         QTest::newRow("empty gives default") << "" << 7 << true;
     }

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QFile>
 #include <QMenu>
 #include <QPointer>
 #include <QTabWidget>
@@ -17,6 +18,7 @@
 #include "runtime/query/querycommands.h"
 #include "common/desktop.h"
 #include "runtime/shell/fieldwindows.h"
+#include "common/modal.h"
 #include "runtime/shell/mainform.h"
 #include "runtime/shell/pageview.h"
 #include "shellfixture.h"
@@ -475,6 +477,45 @@ private slots:
         QCOMPARE(TMainForm::hashFormat(value), text);
     }
 
+    // 特殊报表 lists the open table's reports, rebuilt on every table open;
+    // an item opens its report file from the data directory.
+    void specialReportMenu()
+    {
+        ShellWorld w;
+        IniFile ini = dataIni();
+        ini.writeString("职工Report", "花名册", "");
+        ini.writeString("订单Report", "乙报表", "");
+        ini.writeString("订单Report", "甲报表", "");
+        {
+            QFile prn(dataDir() + "甲报表.prn");
+            QVERIFY(prn.open(QIODevice::WriteOnly));
+            prn.write("[ReportSetup]\nTableName=订单\n[Band]\nHasDetail=1\nHasTitle=1\n[DetailBand]\nDetailH=30\n"
+                      "[Text4Name]\nA=1\n[Text4A]\nFieldName=订单号\n");
+        }
+        PromptGuard p;
+        TMainForm f;
+        f.show();
+        QCOMPARE(captions(f.menu("特殊报表")), QStringList{"花名册"});
+        f.chooseSystem("销售管理");
+        QCOMPARE(captions(f.menu("特殊报表")), (QStringList{"乙报表", "甲报表"}));
+        f.tableItemClicked("订单明细");
+        QVERIFY(captions(f.menu("特殊报表")).isEmpty());
+        f.tableItemClicked("订单主从表");
+        QVERIFY(f.enterQuery());
+        QVERIFY(shown(f, "特殊报表"));
+        f.menu("特殊报表")->actions().at(0)->trigger();
+        QVERIFY(p->lastText().startsWith(QStringLiteral("找不到报表文件“")));
+        QVERIFY(p->lastText().endsWith(QStringLiteral("乙报表.prn”！  ")));
+        QString caption;
+        const ModalRunner previous = setModalRunner([&](QDialog& d) {
+            caption = d.windowTitle();
+            return int(QDialog::Rejected);
+        });
+        f.menu("特殊报表")->actions().at(1)->trigger();
+        setModalRunner(previous);
+        QCOMPARE(caption, QStringLiteral("打印预览，共1页，现在是1页"));
+    }
+
     void pluginsAndClose()
     {
         ShellWorld w;
@@ -491,6 +532,9 @@ private slots:
         QCOMPARE(p->lastText(), QStringLiteral("不能加载libnosuchlib.so"));
         f.runDesigner();
         QCOMPARE(p->lastText(), QStringLiteral("不能加载libtessform.so"));
+        f.item("报表设计器")->trigger();
+        QCOMPARE(p->lastText(), QStringLiteral("不能加载libtessprint.so"));
+        QCOMPARE(p->lastCaption(), QStringLiteral("错误   "));
         // closing writes the layout keys and the table in use
         f.item("上下结构")->trigger();
         f.close();
