@@ -81,8 +81,6 @@ TLoadDataForm::TLoadDataForm(const ImportTarget& t, QWidget* parent) : QDialog(p
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setEditTriggers(QAbstractItemView::NoEditTriggers);
     DBGrid1->verticalHeader()->setDefaultSectionSize(20);
-    model = new SourceModel(this);
-    DBGrid1->setModel(model);
     connect(DBGrid1, &QTableView::pressed, this, [this](const QModelIndex& at) {
         panel2->setText(QStringLiteral("当前记录序号为：") + QString::number(at.row() + 1));
     });
@@ -165,8 +163,7 @@ TLoadDataForm::TLoadDataForm(const ImportTarget& t, QWidget* parent) : QDialog(p
 
 TLoadDataForm::~TLoadDataForm()
 {
-    // The grid lets go of the copy before the copy is closed.
-    model->clear();
+    closeSource();
 }
 
 SourceKind TLoadDataForm::kind() const
@@ -184,7 +181,11 @@ void TLoadDataForm::closeSource()
 {
     ComboBox1->hide();
     ComboBox1->clearChoice();
-    model->clear();
+    // The grid's model lets go of the copy before the copy is closed (a
+    // model cleared after its connection has gone would crash).
+    DBGrid1->setModel(nullptr);
+    delete model;
+    model = nullptr;
     src.reset();
     StringGrid2->setRowCount(0);
     clickedRow = -1;
@@ -277,7 +278,11 @@ void TLoadDataForm::tableChosen(int index)
 // per source field.
 void TLoadDataForm::showSource()
 {
+    DBGrid1->setModel(nullptr);
+    delete model;
+    model = new SourceModel(this);
     model->setQuery(src->selectAll(), src->database());
+    DBGrid1->setModel(model);
     const QStringList names = src->fieldNames();
     for (int c = 0; c < names.size(); ++c)
         model->setHeaderData(c, Qt::Horizontal, names.at(c));

@@ -70,7 +70,7 @@ private:
 
     ImportTarget target;
     std::unique_ptr<SourceTable> src;
-    QSqlQueryModel* model;
+    QSqlQueryModel* model = nullptr;
     int clickedRow = -1;
 };
 

@@ -266,15 +266,6 @@ private slots:
         QCOMPARE(f.source()->recordCount(), records);
         QCOMPARE(f.panel1->text(), QStringLiteral("打开的数据库的记录总数为：%1").arg(records));
         const QStringList names = f.source()->fieldNames();
-        if (qEnvironmentVariableIsSet("DUMP")) {
-            qDebug() << names;
-            for (int r = 0; r < f.DBGrid1->model()->rowCount(); ++r) {
-                QStringList v;
-                for (int c = 0; c < names.size(); ++c)
-                    v << f.DBGrid1->model()->index(r, c).data().toString().left(40);
-                qDebug() << v;
-            }
-        }
         QCOMPARE(f.StringGrid2->rowCount(), names.size());
         for (int r = 0; r < names.size(); ++r) {
             QCOMPARE(cell(f.StringGrid2, r, 0), QString::number(r + 1));
@@ -553,6 +544,10 @@ private slots:
         QVERIFY2(p->lastText().startsWith(QStringLiteral("第3条记录的值“x12”不能写入字段“数量”")), qPrintable(p->lastText()));
         QVERIFY(p->lastText().contains(QStringLiteral("已导入2条记录")));
         QCOMPARE(t.rows(QStringLiteral("名称"), QStringLiteral("数量")), (QList<QStringList>{{"甲"}, {"乙"}}));
+        // 关闭 closes the source with the window.
+        QTest::mouseClick(f.closeButton, Qt::LeftButton);
+        QVERIFY(!f.isVisible());
+        QVERIFY(!f.source());
     }
 
     void damaged_data()
