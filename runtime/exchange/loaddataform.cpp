@@ -52,7 +52,7 @@ TLoadDataForm::TLoadDataForm(const ImportTarget& t, QWidget* parent) : QDialog(p
     setObjectName(QStringLiteral("TLoadDataForm"));
     setWindowTitle(QStringLiteral("导入数据库"));
     applyWindowFont(this);
-    resize(760, 640);
+    resize(760, 760);
 
     auto* kindBox = new QGroupBox(QStringLiteral("数据库类型"));
     auto* kl = new QHBoxLayout(kindBox);
@@ -97,7 +97,7 @@ TLoadDataForm::TLoadDataForm(const ImportTarget& t, QWidget* parent) : QDialog(p
     StringGrid2->verticalHeader()->setDefaultSectionSize(18);
     StringGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
     StringGrid2->setSelectionMode(QAbstractItemView::SingleSelection);
-    StringGrid2->setMinimumHeight(StringGrid2->horizontalHeader()->sizeHint().height() + 6 * 18
+    StringGrid2->setMinimumHeight(StringGrid2->horizontalHeader()->sizeHint().height() + 10 * 18
                                   + 2 * StringGrid2->frameWidth());
     fixedColour(StringGrid2);
     StringGrid2->viewport()->installEventFilter(this);
