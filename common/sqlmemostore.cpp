@@ -68,103 +68,38 @@ QString decodeText(const QByteArray& bytes)
 
 QList<QStringList> readRowsHere(const QString& path, const QStringList& columns)
 {
-    PxDoc px;
-    const QByteArray file = QFile::encodeName(path);
-    if (PX_open_file(px.doc, file.constData()) < 0)
-        throw Error(px.error.isEmpty() ? QStringLiteral("不是Paradox表文件") : px.error);
-    px.opened = true;
-    // Memos are read from the blob file here: pxlib's reader overruns its
-    // stack on blocks that hold several small memos.
-    QByteArray blobBytes;
-    const QString blob = paradoxBlobFile(path, true);
-    if (!blob.isEmpty()) {
-        QFile f(blob);
-        if (f.size() > (qint64(64) << 20) || !f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("备注文件%1不能读取").arg(QFileInfo(blob).fileName()));
-        blobBytes = f.readAll();
-    }
-
-    const int nf = PX_get_num_fields(px.doc);
-    const int nr = PX_get_num_records(px.doc);
-    const int rs = PX_get_recordsize(px.doc);
-    pxfield_t* f = PX_get_fields(px.doc);
-    const qint64 size = QFileInfo(path).size();
-    if (nf <= 0 || nr < 0 || rs <= 0 || !f || qint64(nr) * rs > size)
-        throw Error(QStringLiteral("文件头与文件长度不符"));
-    std::vector<int> offset(nf), wanted(nf, -1);
-    int off = 0;
-    for (int i = 0; i < nf; ++i) {
-        offset[i] = off;
-        off += f[i].px_flen;
-        const QString name = QString::fromLatin1(f[i].px_fname ? f[i].px_fname : "");
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
-                wanted[i] = c;
-    }
-    if (off > rs)
-        throw Error(QStringLiteral("字段长度与记录长度不符"));
-
+    std::vector<int> wanted;
     QList<QStringList> rows;
-    std::vector<char> rec(rs);
-    for (int r = 0; r < nr; ++r) {
-        if (!PX_get_record(px.doc, r, rec.data()))
-            throw Error(QStringLiteral("第%1条记录不能读取").arg(r + 1));
-        QStringList row;
-        for (int c = 0; c < columns.size(); ++c)
-            row << QString();
-        for (int i = 0; i < nf; ++i) {
-            if (wanted[i] < 0)
-                continue;
-            char* data = rec.data() + offset[i];
-            const int len = f[i].px_flen;
-            QString text;
-            switch (f[i].px_ftype) {
-            case pxfAlpha: {
-                char* v = nullptr;
-                if (PX_get_data_alpha(px.doc, data, len, &v) > 0 && v) {
-                    text = decodeText(v, int(qstrnlen(v, len)));
-                    px.doc->free(px.doc, v);
+    readParadoxTable(
+        path,
+        [&](const QList<ParadoxField>& fields) {
+            wanted.assign(fields.size(), -1);
+            for (int i = 0; i < fields.size(); ++i)
+                for (int c = 0; c < columns.size(); ++c)
+                    if (columns.at(c).compare(fields.at(i).name, Qt::CaseInsensitive) == 0)
+                        wanted[i] = c;
+        },
+        [&](const QVector<QVariant>& values) {
+            QStringList row;
+            for (int c = 0; c < columns.size(); ++c)
+                row << QString();
+            for (int i = 0; i < values.size() && i < int(wanted.size()); ++i) {
+                const QVariant& v = values.at(i);
+                if (wanted[i] < 0 || !v.isValid())
+                    continue;
+                QString text;
+                switch (v.typeId()) {
+                case QMetaType::QString: text = v.toString(); break;
+                case QMetaType::QByteArray: text = decodeText(v.toByteArray()); break;
+                case QMetaType::Bool: text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False"); break;
+                case QMetaType::LongLong: text = QString::number(v.toLongLong()); break;
+                case QMetaType::Double: text = QString::number(v.toDouble()); break;
+                default: break;   // dates and times: no definition file has them
                 }
-                break;
+                row[wanted[i]] = text;
             }
-            case pxfMemoBLOb:
-            case pxfFmtMemoBLOb:
-            case pxfBLOb:
-                text = decodeText(paradoxBlob(data, len, blobBytes, path));
-                break;
-            case pxfLogical: {
-                char v = 0;
-                if (PX_get_data_byte(px.doc, data, len, &v) > 0)
-                    text = v ? QStringLiteral("True") : QStringLiteral("False");
-                break;
-            }
-            case pxfShort: {
-                short v = 0;
-                if (PX_get_data_short(px.doc, data, len, &v) > 0)
-                    text = QString::number(v);
-                break;
-            }
-            case pxfLong:
-            case pxfAutoInc: {
-                long v = 0;
-                if (PX_get_data_long(px.doc, data, len, &v) > 0)
-                    text = QString::number(v);
-                break;
-            }
-            case pxfNumber:
-            case pxfCurrency: {
-                double v = 0;
-                if (PX_get_data_double(px.doc, data, len, &v) > 0)
-                    text = QString::number(v);
-                break;
-            }
-            default:
-                break;
-            }
-            row[wanted[i]] = text;
-        }
-        rows << row;
-    }
+            rows << row;
+        });
     return rows;
 }
 
