@@ -81,7 +81,7 @@ public:
     // been done.
     void open(const ConnectionParams& params);
     // Opens an outside SQLite database file read-only. Access files are not
-    // opened here: they are read through a copy (see platform/accessfile.h).
+    // opened here: they are read through a copy (see runtime/exchange/accessfile.h).
     void openFile(const QString& path, const QString& password = {});
     void close();
     bool connected() const;

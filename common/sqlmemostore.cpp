@@ -15,12 +15,9 @@
 #include <functional>
 #include <vector>
 
-extern "C" {
-#include <paradox.h>
-}
-
 #include "common/childprocess.h"
 #include "common/errors.h"
+#include "common/paradoxfile.h"
 #include "common/paths.h"
 #include "common/sqllex.h"
 
@@ -58,59 +55,6 @@ QStringList namesOf(const QList<ParadoxColumn>& cols)
 // Inline part of a memo column in the record; longer texts go to the blob file.
 constexpr int memoInline = 40;
 
-// The blob file beside a table file, whatever the case of its extension.
-QString blobFileOf(const QString& path, bool mustExist)
-{
-    const QFileInfo fi(path);
-    const QString base = fi.completeBaseName();
-    if (mustExist) {
-        const QDir d = fi.dir();
-        for (const QString& e : d.entryList(QDir::Files))
-            if (QFileInfo(e).completeBaseName() == base && QFileInfo(e).suffix().compare(QLatin1String("mb"), Qt::CaseInsensitive) == 0)
-                return d.filePath(e);
-        return QString();
-    }
-    return fi.dir().filePath(base + QStringLiteral(".mb"));
-}
-
-struct PxErrors {
-    QString text;
-};
-
-void pxError(pxdoc_t*, int type, const char* msg, void* data)
-{
-    if (type == PX_Warning || !data)
-        return;
-    auto* e = static_cast<PxErrors*>(data);
-    if (e->text.isEmpty())
-        e->text = QString::fromLocal8Bit(msg);
-}
-
-// One pxlib document, deleted on every path out.
-class PxDoc {
-public:
-    PxDoc()
-    {
-        static const bool booted = [] {
-            PX_boot();
-            return true;
-        }();
-        (void)booted;
-        doc = PX_new3(pxError, nullptr, nullptr, nullptr, &errors);
-        if (!doc)
-            throw Error(QStringLiteral("内存不足"));
-    }
-    ~PxDoc()
-    {
-        if (opened)
-            PX_close(doc);
-        PX_delete(doc);
-    }
-    pxdoc_t* doc = nullptr;
-    bool opened = false;
-    PxErrors errors;
-};
-
 QString decodeText(const char* bytes, int len)
 {
     QStringDecoder gbk("GB18030");
@@ -122,146 +66,40 @@ QString decodeText(const QByteArray& bytes)
     return decodeText(bytes.constData(), int(qstrnlen(bytes.constData(), bytes.size())));
 }
 
-// The text of a memo field: the record keeps a memo that fits its leading
-// part; a longer one lives in the blob file, whose place the last ten bytes
-// give (offset with the slot in its low byte, length, modification count).
-// A blob block is either one memo (slot 0xff: type 2, then chunk count,
-// length and count, the bytes after 9 header bytes) or up to 64 small ones
-// (type 3: 12 header bytes, then per slot 5 bytes: start and length in
-// 16-byte units, count, length of the last unit).
-QByteArray memoOf(const char* field, int len, const QByteArray& mb, const QString& path)
-{
-    if (len < 10)
-        return QByteArray();
-    const int inl = len - 10;
-    const quint32 where = qFromLittleEndian<quint32>(field + inl);
-    const quint32 size = qFromLittleEndian<quint32>(field + inl + 4);
-    if (size == 0)
-        return QByteArray();
-    if (size <= quint32(inl))
-        return QByteArray(field, int(size));
-    const auto broken = [&] {
-        return Error(QStringLiteral("备注文件%1缺失或损坏").arg(QFileInfo(blobFileOf(path, false)).fileName()));
-    };
-    const qint64 block = where & 0xffffff00u;
-    const int slot = int(where & 0xffu);
-    if (mb.isEmpty() || block <= 0 || block + 12 > mb.size())
-        throw broken();
-    const auto* b = reinterpret_cast<const uchar*>(mb.constData() + block);
-    if (slot == 0xff) {
-        if (b[0] != 2 || block + 9 + qint64(size) > mb.size())
-            throw broken();
-        return mb.mid(block + 9, size);
-    }
-    if (b[0] != 3 || slot >= 64 || block + 12 + (slot + 1) * 5 > mb.size())
-        throw broken();
-    const uchar* e = b + 12 + slot * 5;
-    const qint64 start = block + qint64(e[0]) * 16;
-    const qint64 got = e[1] == 0 ? 0 : qint64(e[1] - 1) * 16 + e[4];
-    if (got != qint64(size) || start + got > mb.size() || e[0] == 0)
-        throw broken();
-    return mb.mid(start, got);
-}
-
 QList<QStringList> readRowsHere(const QString& path, const QStringList& columns)
 {
-    PxDoc px;
-    const QByteArray file = QFile::encodeName(path);
-    if (PX_open_file(px.doc, file.constData()) < 0)
-        throw Error(px.errors.text.isEmpty() ? QStringLiteral("不是Paradox表文件") : px.errors.text);
-    px.opened = true;
-    // Memos are read from the blob file here: pxlib's reader overruns its
-    // stack on blocks that hold several small memos.
-    QByteArray blobBytes;
-    const QString blob = blobFileOf(path, true);
-    if (!blob.isEmpty()) {
-        QFile f(blob);
-        if (f.size() > (qint64(64) << 20) || !f.open(QIODevice::ReadOnly))
-            throw Error(QStringLiteral("备注文件%1不能读取").arg(QFileInfo(blob).fileName()));
-        blobBytes = f.readAll();
-    }
-
-    const int nf = PX_get_num_fields(px.doc);
-    const int nr = PX_get_num_records(px.doc);
-    const int rs = PX_get_recordsize(px.doc);
-    pxfield_t* f = PX_get_fields(px.doc);
-    const qint64 size = QFileInfo(path).size();
-    if (nf <= 0 || nr < 0 || rs <= 0 || !f || qint64(nr) * rs > size)
-        throw Error(QStringLiteral("文件头与文件长度不符"));
-    std::vector<int> offset(nf), wanted(nf, -1);
-    int off = 0;
-    for (int i = 0; i < nf; ++i) {
-        offset[i] = off;
-        off += f[i].px_flen;
-        const QString name = QString::fromLatin1(f[i].px_fname ? f[i].px_fname : "");
-        for (int c = 0; c < columns.size(); ++c)
-            if (columns.at(c).compare(name, Qt::CaseInsensitive) == 0)
-                wanted[i] = c;
-    }
-    if (off > rs)
-        throw Error(QStringLiteral("字段长度与记录长度不符"));
-
+    std::vector<int> wanted;
     QList<QStringList> rows;
-    std::vector<char> rec(rs);
-    for (int r = 0; r < nr; ++r) {
-        if (!PX_get_record(px.doc, r, rec.data()))
-            throw Error(QStringLiteral("第%1条记录不能读取").arg(r + 1));
-        QStringList row;
-        for (int c = 0; c < columns.size(); ++c)
-            row << QString();
-        for (int i = 0; i < nf; ++i) {
-            if (wanted[i] < 0)
-                continue;
-            char* data = rec.data() + offset[i];
-            const int len = f[i].px_flen;
-            QString text;
-            switch (f[i].px_ftype) {
-            case pxfAlpha: {
-                char* v = nullptr;
-                if (PX_get_data_alpha(px.doc, data, len, &v) > 0 && v) {
-                    text = decodeText(v, int(qstrnlen(v, len)));
-                    px.doc->free(px.doc, v);
+    readParadoxTable(
+        path,
+        [&](const QList<ParadoxField>& fields) {
+            wanted.assign(fields.size(), -1);
+            for (int i = 0; i < fields.size(); ++i)
+                for (int c = 0; c < columns.size(); ++c)
+                    if (columns.at(c).compare(fields.at(i).name, Qt::CaseInsensitive) == 0)
+                        wanted[i] = c;
+        },
+        [&](const QVector<QVariant>& values) {
+            QStringList row;
+            for (int c = 0; c < columns.size(); ++c)
+                row << QString();
+            for (int i = 0; i < values.size() && i < int(wanted.size()); ++i) {
+                const QVariant& v = values.at(i);
+                if (wanted[i] < 0 || !v.isValid())
+                    continue;
+                QString text;
+                switch (v.typeId()) {
+                case QMetaType::QString: text = v.toString(); break;
+                case QMetaType::QByteArray: text = decodeText(v.toByteArray()); break;
+                case QMetaType::Bool: text = v.toBool() ? QStringLiteral("True") : QStringLiteral("False"); break;
+                case QMetaType::LongLong: text = QString::number(v.toLongLong()); break;
+                case QMetaType::Double: text = QString::number(v.toDouble()); break;
+                default: break;   // dates and times: no definition file has them
                 }
-                break;
+                row[wanted[i]] = text;
             }
-            case pxfMemoBLOb:
-            case pxfFmtMemoBLOb:
-            case pxfBLOb:
-                text = decodeText(memoOf(data, len, blobBytes, path));
-                break;
-            case pxfLogical: {
-                char v = 0;
-                if (PX_get_data_byte(px.doc, data, len, &v) > 0)
-                    text = v ? QStringLiteral("True") : QStringLiteral("False");
-                break;
-            }
-            case pxfShort: {
-                short v = 0;
-                if (PX_get_data_short(px.doc, data, len, &v) > 0)
-                    text = QString::number(v);
-                break;
-            }
-            case pxfLong:
-            case pxfAutoInc: {
-                long v = 0;
-                if (PX_get_data_long(px.doc, data, len, &v) > 0)
-                    text = QString::number(v);
-                break;
-            }
-            case pxfNumber:
-            case pxfCurrency: {
-                double v = 0;
-                if (PX_get_data_double(px.doc, data, len, &v) > 0)
-                    text = QString::number(v);
-                break;
-            }
-            default:
-                break;
-            }
-            row[wanted[i]] = text;
-        }
-        rows << row;
-    }
+            rows << row;
+        });
     return rows;
 }
 
@@ -369,8 +207,8 @@ void writeParadoxRows(const QString& path, const QList<ParadoxColumn>& columns, 
     }
     const QFileInfo fi(path);
     const QString tmpDb = fi.dir().filePath(QStringLiteral(".") + fi.completeBaseName() + QStringLiteral(".new.db"));
-    const QString tmpMb = blobFileOf(tmpDb, false);
-    const QString finalMb = blobFileOf(path, false);
+    const QString tmpMb = paradoxBlobFile(tmpDb, false);
+    const QString finalMb = paradoxBlobFile(path, false);
     QFile::remove(tmpDb);
     QFile::remove(tmpMb);
     bool hasMemo = false;
@@ -387,12 +225,12 @@ void writeParadoxRows(const QString& path, const QList<ParadoxColumn>& columns, 
             hasMemo = hasMemo || columns.at(c).width == 0;
         }
         if (PX_create_file(px.doc, f, int(columns.size()), QFile::encodeName(tmpDb).constData(), pxfFileTypNonIndexDB) < 0)
-            throw Error(QStringLiteral("不能建立文件%1：%2").arg(QDir::toNativeSeparators(tmpDb), px.errors.text));
+            throw Error(QStringLiteral("不能建立文件%1：%2").arg(QDir::toNativeSeparators(tmpDb), px.error));
         px.opened = true;
         PX_set_parameter(px.doc, "tablename", fi.completeBaseName().toLatin1().constData());
         PX_set_value(px.doc, "codepage", 936);
         if (hasMemo && PX_set_blob_file(px.doc, QFile::encodeName(tmpMb).constData()) < 0)
-            throw Error(QStringLiteral("不能建立文件%1：%2").arg(QDir::toNativeSeparators(tmpMb), px.errors.text));
+            throw Error(QStringLiteral("不能建立文件%1：%2").arg(QDir::toNativeSeparators(tmpMb), px.error));
         std::vector<char> rec(PX_get_recordsize(px.doc));
         for (const QList<QByteArray>& e : encoded) {
             std::fill(rec.begin(), rec.end(), 0);
@@ -410,14 +248,14 @@ void writeParadoxRows(const QString& path, const QList<ParadoxColumn>& columns, 
                 }
             }
             if (PX_put_record(px.doc, rec.data()) < 0)
-                throw Error(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(tmpDb), px.errors.text));
+                throw Error(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(tmpDb), px.error));
         }
-        if (!px.errors.text.isEmpty())
-            throw Error(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(tmpDb), px.errors.text));
+        if (!px.error.isEmpty())
+            throw Error(QStringLiteral("不能写入文件%1：%2").arg(QDir::toNativeSeparators(tmpDb), px.error));
     }
     // The blob file first: a table file never points into a blob file older than itself.
     if (hasMemo) {
-        const QString oldMb = blobFileOf(path, true);
+        const QString oldMb = paradoxBlobFile(path, true);
         if (!oldMb.isEmpty() && oldMb != finalMb)
             QFile::remove(oldMb);
         if (std::rename(QFile::encodeName(tmpMb).constData(), QFile::encodeName(finalMb).constData()) != 0)

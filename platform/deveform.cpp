@@ -20,7 +20,7 @@
 #include "common/prompts.h"
 #include "common/busycursor.h"
 #include "common/sqltext.h"
-#include "platform/accessfile.h"
+#include "runtime/exchange/accessfile.h"
 #include "platform/designrules.h"
 #include "platform/relationforms.h"
 #include "platform/ruleforms.h"

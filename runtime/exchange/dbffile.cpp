@@ -81,12 +81,17 @@ struct Memo {
 
 } // namespace
 
-DbfTable readDbf(const QString& path)
+void readDbf(const QString& path, const std::function<void(const DbfTable&)>& header,
+             const std::function<void(const QVector<QVariant>&)>& record)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("不能打开文件“%1”").arg(path));
-    const QByteArray d = f.readAll();
+    // Mapped, not read: a table of a million records is walked in place.
+    const qint64 fileSize = f.size();
+    const uchar* mapped = fileSize > 0 && fileSize < (qint64(1) << 40) ? f.map(0, fileSize) : nullptr;
+    const QByteArray d = mapped ? QByteArray::fromRawData(reinterpret_cast<const char*>(mapped), qsizetype(fileSize))
+                                : f.readAll();
     if (d.size() < 32)
         throw Error(QStringLiteral("“%1”不是dBase或FoxPro表文件").arg(path));
     const auto* u = reinterpret_cast<const uchar*>(d.constData());
@@ -134,6 +139,8 @@ DbfTable readDbf(const QString& path)
                 memo.block = std::max<quint32>(1, qFromLittleEndian<quint16>(memo.data.constData() + 20));
         }
     }
+    header(t);
+    QVector<QVariant> values;
     for (quint32 r = 0; r < count; ++r) {
         const qint64 at = qint64(headerSize) + qint64(r) * recordSize;
         if (at + recordSize > d.size())
@@ -141,7 +148,7 @@ DbfTable readDbf(const QString& path)
         const char* rec = d.constData() + at;
         if (rec[0] == '*')
             continue;
-        QVector<QVariant> values;
+        values.clear();
         values.reserve(fields.size());
         for (Field fd : fields) {
             // Some writers count the deletion flag into the record size and
@@ -185,8 +192,14 @@ DbfTable readDbf(const QString& path)
                 values << text(p, fd.length).trimmed();
             }
         }
-        t.records << values;
+        record(values);
     }
+}
+
+DbfTable readDbf(const QString& path)
+{
+    DbfTable t;
+    readDbf(path, [&](const DbfTable& h) { t = h; }, [&](const QVector<QVariant>& values) { t.records << values; });
     return t;
 }
 

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 namespace tess {
 
@@ -19,6 +20,10 @@ struct DbfTable {
 
 // Throws Error with a reason when the file is no table this reads.
 DbfTable readDbf(const QString& path);
+// The same one record at a time: `header` gets the fields (no records),
+// then `record` each record's values in file order.
+void readDbf(const QString& path, const std::function<void(const DbfTable&)>& header,
+             const std::function<void(const QVector<QVariant>&)>& record);
 // The encoding for a language driver byte ("CP936", "windows-1252" ...).
 QString dbfCodec(quint8 ldid);
 

@@ -31,6 +31,46 @@ void FieldChooser::showOver(int row, int column)
     setFocus();
 }
 
+bool RowMapping::map(QWidget* parent, const ImportTarget& target, int row, int alias, bool questionMark) const
+{
+    if (alias < 0 || row < 0 || row >= grid->rowCount())
+        return false;
+    const QString name = target.aliases.value(alias);
+    bool taken = false;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, aliasColumn) && grid->item(r, aliasColumn)->text() == name)
+            taken = true;
+    if (!acceptImportField(parent, target, alias, taken, questionMark))
+        return false;
+    set(row, name, alias);
+    return true;
+}
+
+void RowMapping::set(int row, const QString& caption, int position) const
+{
+    if (row < 0 || row >= grid->rowCount())
+        return;
+    grid->setItem(row, aliasColumn, new QTableWidgetItem(caption));
+    grid->setItem(row, aliasColumn + 1, new QTableWidgetItem(position < 0 ? QString() : QString::number(position)));
+}
+
+void RowMapping::unmap(int row) const
+{
+    set(row, QString(), -1);
+}
+
+QVector<int> RowMapping::fields() const
+{
+    QVector<int> out;
+    for (int r = 0; r < grid->rowCount(); ++r) {
+        const QTableWidgetItem* it = grid->item(r, aliasColumn + 1);
+        bool ok = false;
+        const int f = it ? it->text().toInt(&ok) : -1;
+        out << (ok ? f : -1);
+    }
+    return out;
+}
+
 void digitsOnly(QLineEdit* edit)
 {
     edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));

@@ -4,6 +4,9 @@
 // pixels each way), and the digits-only edits of those windows.
 #include <QComboBox>
 #include <QObject>
+#include <QVector>
+
+#include "runtime/exchange/importrun.h"
 
 class QLineEdit;
 class QListWidget;
@@ -22,6 +25,24 @@ public:
 
 private:
     QTableWidget* grid;
+};
+
+// A mapping grid with one row per source column: the chosen field's
+// caption in `aliasColumn`, its position in the field list in the column
+// after it.
+struct RowMapping {
+    QTableWidget* grid = nullptr;
+    int aliasColumn = 1;
+
+    // Gives `row` the field at position `alias` after the checks of
+    // acceptImportField (a caption already in any row, this one included,
+    // is refused). False when refused.
+    bool map(QWidget* parent, const ImportTarget& target, int row, int alias, bool questionMark) const;
+    // Sets a row's two cells as they are (no questions).
+    void set(int row, const QString& caption, int position) const;
+    void unmap(int row) const;
+    // The field position of each row, -1 where none is set.
+    QVector<int> fields() const;
 };
 
 // An edit that takes the digits 0-9 only.

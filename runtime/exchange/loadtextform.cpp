@@ -1,6 +1,7 @@
 #include "runtime/exchange/loadtextform.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -264,27 +265,13 @@ bool TLoadTextForm::eventFilter(QObject* o, QEvent* e)
 
 void TLoadTextForm::pick(int alias)
 {
-    if (alias < 0 || clickedRow < 0 || clickedRow >= StringGrid2->rowCount())
-        return;
-    const QString name = target.aliases.value(alias);
-    bool taken = false;
-    for (int r = 0; r < StringGrid2->rowCount(); ++r)
-        if (StringGrid2->item(r, 1) && StringGrid2->item(r, 1)->text() == name)
-            taken = true;
-    if (!acceptImportField(this, target, alias, taken, true)) {
+    if (!RowMapping{StringGrid2, 1}.map(this, target, clickedRow, alias, true))
         ComboBox1->clearChoice();
-        return;
-    }
-    StringGrid2->item(clickedRow, 1)->setText(name);
-    StringGrid2->item(clickedRow, 2)->setText(QString::number(alias));
 }
 
 void TLoadTextForm::deleteClick()
 {
-    if (clickedRow >= 0 && clickedRow < StringGrid2->rowCount()) {
-        StringGrid2->item(clickedRow, 1)->setText(QString());
-        StringGrid2->item(clickedRow, 2)->setText(QString());
-    }
+    RowMapping{StringGrid2, 1}.unmap(clickedRow);
     ComboBox1->clearChoice();
 }
 
@@ -293,14 +280,8 @@ void TLoadTextForm::importClick()
     TextImportPlan plan;
     plan.split = split();
     plan.columns = StringGrid2->rowCount();
-    bool any = false;
-    for (int r = 0; r < plan.columns; ++r) {
-        const QTableWidgetItem* it = StringGrid2->item(r, 2);
-        bool ok = false;
-        const int f = it ? it->text().toInt(&ok) : -1;
-        plan.fieldFor << (ok ? f : -1);
-        any = any || ok;
-    }
+    plan.fieldFor = RowMapping{StringGrid2, 1}.fields();
+    const bool any = std::any_of(plan.fieldFor.begin(), plan.fieldFor.end(), [](int f) { return f >= 0; });
     if (!any) {
         message(this, QStringLiteral("没有设置对应字段！  "), QStringLiteral("没有设置对应字段  "));
         return;

@@ -1,5 +1,6 @@
 // The import windows on the open master table of the entry subsystem.
 #include "common/modal.h"
+#include "runtime/exchange/loaddataform.h"
 #include "runtime/exchange/loadexcelform.h"
 #include "runtime/exchange/loadtextform.h"
 #include "runtime/shell/mainform.h"
@@ -35,7 +36,8 @@ void TMainForm::importFile(int kind)
         TLoadExcelForm f(t, this);
         runModal(f);
     } else {
-        notAvailable(QStringLiteral("导入数据库文件"));
+        TLoadDataForm f(t, this);
+        runModal(f);
     }
     showCount(QStringLiteral("当前数据库记录总数为"));
 }

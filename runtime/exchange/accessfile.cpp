@@ -1,9 +1,12 @@
-#include "platform/accessfile.h"
+#include "runtime/exchange/accessfile.h"
 
 #include <QDataStream>
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSqlDatabase>
+#include <QStringDecoder>
+#include <cstring>
+#include <vector>
 
 #include "common/childprocess.h"
 #include "common/connection.h"
@@ -19,9 +22,12 @@ namespace tess {
 
 namespace {
 
-// Column values are read into buffers of this size; longer memo texts are
-// cut there (the copy is for looking at the rows and converting the columns).
-constexpr size_t kBindSize = 64 * 1024;
+// Values other than memos and OLE objects are read into buffers of this
+// size (texts hold at most 255 characters); memos and OLE objects are read
+// whole from their pages, since the library cuts memo texts at 16 KiB.
+constexpr size_t kBindSize = 16 * 1024;
+// A memo or OLE value larger than this is taken for a damaged file.
+constexpr size_t kLongValueLimit = size_t(1) << 30;
 
 QString quotedName(const QString& name)
 {
@@ -134,6 +140,72 @@ QStringList copyCatalog(const QString& accessFile, const QString& copyPath, cons
     return names;
 }
 
+// The whole content of the memo or OLE value of `col` in the row just
+// fetched: inline in the row, on one page or on a chain of pages.
+QByteArray longValue(MdbHandle* h, MdbColumn* col, bool* present)
+{
+    *present = false;
+    if (col->cur_value_len < MDB_MEMO_OVERHEAD || col->cur_value_start < 0
+        || size_t(col->cur_value_start) + MDB_MEMO_OVERHEAD > size_t(h->fmt->pg_size))
+        return {};
+    *present = true;
+    char head[MDB_MEMO_OVERHEAD];
+    memcpy(head, static_cast<const char*>(static_cast<const void*>(h->pg_buf)) + col->cur_value_start, MDB_MEMO_OVERHEAD);
+    const quint32 declared = quint32(mdb_get_int32(head, 0)) & 0x3fffffffu;
+    std::vector<char> chunk(std::max<size_t>(kBindSize, size_t(h->fmt->pg_size)) + 16);
+    col->bind_ptr = chunk.data();
+    const auto unbind = qScopeGuard([col] { col->bind_ptr = nullptr; });
+    QByteArray out;
+    size_t len = mdb_ole_read(h, col, head, chunk.size() - 16);
+    out.append(chunk.data(), qsizetype(std::min(len, chunk.size())));
+    while ((len = mdb_ole_read_next(h, col, head)) > 0) {
+        out.append(chunk.data(), qsizetype(std::min(len, chunk.size())));
+        if (size_t(out.size()) > kLongValueLimit || size_t(out.size()) > size_t(declared) + chunk.size())
+            throw EngineError(QStringLiteral("备注或OLE字段“%1”的内容已损坏").arg(fromLibrary(col->name)));
+    }
+    return out;
+}
+
+// A memo's bytes as text: Jet 3 files in the code page of the system that
+// wrote them, Jet 4 in UTF-16, where a leading FF FE marks the compressed
+// form (runs of one-byte characters and UTF-16 pairs, a zero byte switching
+// between them).
+QString memoText(MdbHandle* h, const QByteArray& bytes)
+{
+    if (IS_JET3(h)) {
+        QByteArray charset = qgetenv("MDB_JET3_CHARSET").toUpper();
+        if (charset.isEmpty() || charset == "CP936" || charset == "GBK")
+            charset = "GB18030";
+        QStringDecoder decode(charset.constData());
+        if (decode.isValid())
+            return decode.decode(bytes);
+        return QString::fromLatin1(bytes);
+    }
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    const qsizetype n = bytes.size();
+    QString out;
+    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+        out.reserve(n);
+        bool compressed = true;
+        for (qsizetype i = 2; i < n;) {
+            if (b[i] == 0) {
+                compressed = !compressed;
+                ++i;
+            } else if (compressed) {
+                out += QChar(b[i]);
+                ++i;
+            } else {
+                if (i + 1 >= n)
+                    break;
+                out += QChar(char16_t(b[i] | (b[i + 1] << 8)));
+                i += 2;
+            }
+        }
+        return out;
+    }
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), n / 2);
+}
+
 // In the child: the rows of one table go into its table in the copy.
 void copyRows(const QString& accessFile, const QString& copyPath, const QString& table)
 {
@@ -146,10 +218,17 @@ void copyRows(const QString& accessFile, const QString& copyPath, const QString&
     const auto freeTable = qScopeGuard([t] { mdb_free_tabledef(t); });
     mdb_read_columns(t);
     const unsigned n = t->num_cols;
-    std::vector<std::vector<char>> buffers(n, std::vector<char>(kBindSize + 1));
+    std::vector<std::vector<char>> buffers(n);
     std::vector<int> lengths(n, 0);
-    for (unsigned c = 0; c < n; ++c)
+    for (unsigned c = 0; c < n; ++c) {
+        auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
+        // Long values stay unbound: their place in the row is read after
+        // each fetch (cur_value_start/len).
+        if (col->col_type == MDB_MEMO || col->col_type == MDB_OLE)
+            continue;
+        buffers[c].assign(kBindSize + 1, 0);
         mdb_bind_column(t, int(c) + 1, buffers[c].data(), &lengths[c]);
+    }
     QStringList marks;
     for (unsigned c = 0; c < n; ++c)
         marks << QStringLiteral("?");
@@ -166,13 +245,19 @@ void copyRows(const QString& accessFile, const QString& copyPath, const QString&
         QVariantList values;
         for (unsigned c = 0; c < n; ++c) {
             auto* col = static_cast<MdbColumn*>(g_ptr_array_index(t->columns, c));
+            if (col->col_type == MDB_MEMO || col->col_type == MDB_OLE) {
+                bool present = false;
+                const QByteArray bytes = longValue(h, col, &present);
+                if (!present)
+                    values << QVariant();
+                else if (col->col_type == MDB_OLE)
+                    values << bytes;
+                else
+                    values << memoText(h, bytes);
+                continue;
+            }
             const int len = std::clamp(lengths[c], 0, int(kBindSize));
-            if (col->col_type == MDB_OLE) {
-                size_t size = 0;
-                void* bytes = lengths[c] > 0 ? mdb_ole_read_full(h, col, &size) : nullptr;
-                values << (bytes ? QVariant(QByteArray(static_cast<const char*>(bytes), qsizetype(size))) : QVariant());
-                free(bytes);
-            } else if (len <= 0) {
+            if (len <= 0) {
                 values << QVariant();
             } else if (col->col_type == MDB_BINARY) {
                 values << QByteArray(buffers[c].data(), len);

@@ -6,7 +6,7 @@
 #include <QTest>
 
 #include "common/connection.h"
-#include "platform/accessfile.h"
+#include "runtime/exchange/accessfile.h"
 #include "support/testdb.h"
 
 using namespace tess;
