@@ -1597,11 +1597,9 @@ private:
 
 std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds)
 {
-    // The libpq reader is taken only where the driver names its handle
-    // "PGconn*" (not "pg_conn*", as Qt 6.4 does): there it has never run,
-    // and it cannot give a result's columns before the first row.
-    const QVariant handle = database().driver() ? database().driver()->handle() : QVariant();
-    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0 && qstrcmp(handle.typeName(), "PGconn*") == 0)
+    // Rows are read through libpq outside transactions (the driver names
+    // its handle "PGconn*" or "pg_conn*", depending on how Qt was built).
+    if (d.kind == EngineKind::PostgreSQL && lockDepth == 0)
         if (PGconn* h = postgresHandle(database()))
             return std::make_unique<PgCursor>(h, translate(text), binds, p.statementTimeout);
     return std::make_unique<QueryCursor>(this, select(text, binds), text);
@@ -1904,6 +1902,12 @@ QVariant Connection::fromEngine(const QVariant& v, FieldKind kind)
     const int type = v.typeId();
     // Text read into a text field needs nothing (the common case).
     if (type == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
+        return v;
+    // So are whole numbers in whole-number fields and doubles in fractional ones.
+    if (type == QMetaType::LongLong
+        && (kind == ftSmallint || kind == ftInteger || kind == ftWord || kind == ftLargeint || kind == ftAutoInc))
+        return v;
+    if (type == QMetaType::Double && (kind == ftFloat || kind == ftCurrency || kind == ftBCD))
         return v;
     if (!v.isValid() || v.isNull())
         return QVariant();

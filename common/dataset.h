@@ -247,6 +247,10 @@ private:
         qint64 id = 0;
         QVector<QVariant> v;
         QVector<QVariant> key;   // values of `terms` as the engine compares them (ordered or keyed sets)
+        // Cells of v still as the engine gave them (bit i: field i), turned
+        // into the field's kind when first asked for: a page is read without
+        // converting the cells nobody looks at.
+        quint64 raw = 0;
     };
     // One term of the order rows are read in.
     struct Term {
@@ -283,9 +287,12 @@ private:
     QString orderClause(bool reversed = false) const;
     QString selectList() const;
     QString baseSelect(QVariantList* binds, bool reversed = false) const;
-    Row readRow(Cursor& c) const;
+    Row readRow(Cursor& c, bool lazy = false) const;
+    void decode(const Row& r, int field) const;
+    void decodeAll(const Row& r) const;
     std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds);
     const Row* rowAt(int viewIndex);
+    const Row* rowCells(int viewIndex);
     const Row* engineRow(int e);
     const Row* cachedEngineRow(int e);
     QString keysetOrder(bool descending) const;
@@ -353,7 +360,7 @@ private:
 
     DataSetState st = DataSetState::Inactive;
     QList<ColumnInfo> fields;
-    QHash<QString, int> fieldIdx;   // lower-case name -> index
+    mutable QHash<QString, int> fieldIdx;   // lower-case name -> index, made when first needed
     bool hasRowId = false;
     bool lazyBlobs = false;
     bool keyset = false;            // pages are read by row identity, in the engine's own order
