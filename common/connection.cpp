@@ -1286,6 +1286,21 @@ public:
         }
     }
 
+    bool raw(int i, Raw* out) override
+    {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: out->type = Raw::Integer; out->i = sqlite3_column_int64(st, i); return true;
+        case SQLITE_FLOAT: out->type = Raw::Real; out->d = sqlite3_column_double(st, i); return true;
+        case SQLITE_TEXT:
+            out->type = Raw::Text;
+            out->text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            out->size = sqlite3_column_bytes(st, i);
+            return true;
+        case SQLITE_NULL: out->type = Raw::Null; return true;
+        default: return false;
+        }
+    }
+
     QList<ColumnInfo> columns() override
     {
         QList<ColumnInfo> out;
@@ -1519,6 +1534,23 @@ public:
         }
     }
 
+    bool raw(int i, Raw* out) override
+    {
+        if (!r || PQgetisnull(r, 0, i)) {
+            out->type = Raw::Null;
+            return true;
+        }
+        const char* t = PQgetvalue(r, 0, i);
+        const int len = PQgetlength(r, 0, i);
+        switch (PQftype(r, i)) {
+        case 16: out->type = Raw::Bool; out->i = t[0] == 't'; return true;
+        case 20: case 21: case 23: out->type = Raw::Integer; out->i = QByteArray::fromRawData(t, len).toLongLong(); return true;
+        case 700: case 701: case 1700: out->type = Raw::Real; out->d = QByteArray::fromRawData(t, len).toDouble(); return true;
+        case 17: return false;
+        default: out->type = Raw::Text; out->text = t; out->size = len; return true;
+        }
+    }
+
     QList<ColumnInfo> columns() override
     {
         // Asked before the first row: the first result is read ahead.
@@ -1585,6 +1617,7 @@ public:
         }
     }
     QVariant value(int i) override { return inner->value(i); }
+    bool raw(int i, Raw* out) override { return inner->raw(i, out); }
     QList<ColumnInfo> columns() override { return inner->columns(); }
 
 private:

@@ -61,6 +61,23 @@ public:
     virtual bool next() = 0;
     virtual QVariant value(int column) = 0;   // as the engine holds it
     virtual QList<ColumnInfo> columns() = 0;
+    // A value as the engine holds it, without making a QVariant: a whole
+    // number, a double, or UTF-8 text valid until next(). False when this
+    // cursor can not give it so (then value() does).
+    struct Raw {
+        enum Type : quint8 { Null, Integer, Real, Text, Bool };
+        Type type = Null;
+        qint64 i = 0;
+        double d = 0;
+        const char* text = nullptr;
+        int size = 0;
+    };
+    virtual bool raw(int column, Raw* out)
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(out);
+        return false;
+    }
 };
 
 class Connection : public QObject {

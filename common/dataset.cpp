@@ -11,6 +11,7 @@
 #include <atomic>
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <limits>
 
@@ -382,7 +383,7 @@ std::unique_ptr<Cursor> DataSet::run(const QString& text, const QVariantList& bi
     return conn->cursor(text, binds);
 }
 
-DataSet::Row DataSet::readRow(Cursor& q, bool lazy) const
+DataSet::Row DataSet::readRow(Cursor& q, bool packed) const
 {
     Row r;
     int off = 0;
@@ -390,21 +391,17 @@ DataSet::Row DataSet::readRow(Cursor& q, bool lazy) const
         r.id = conn->packRowId(q.value(0));
         off = 1;
     }
-    lazy = lazy && fields.size() <= 64;
-    r.v.resize(fields.size());
-    for (int i = 0; i < fields.size(); ++i) {
-        QVariant raw = q.value(off + i);
-        const FieldKind kind = fields.at(i).kind;
-        if (lazyBlobs && isBlobKind(kind)) {
-            r.v[i] = raw.toInt() == 1 ? QVariant::fromValue(LazyBlob()) : QVariant();
-        } else if (raw.typeId() == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString)) {
-            r.v[i] = std::move(raw);   // text as it came, not copied
-        } else if (lazy && raw.typeId() == QMetaType::QString) {
-            // Dates and the like are parsed when the cell is looked at.
-            r.v[i] = std::move(raw);
-            r.raw |= quint64(1) << i;
-        } else {
-            r.v[i] = Connection::fromEngine(raw, kind);
+    if (!packed || !packRow(q, off, &r)) {
+        r.v.resize(fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            QVariant raw = q.value(off + i);
+            const FieldKind kind = fields.at(i).kind;
+            if (lazyBlobs && isBlobKind(kind))
+                r.v[i] = raw.toInt() == 1 ? QVariant::fromValue(LazyBlob()) : QVariant();
+            else if (raw.typeId() == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
+                r.v[i] = std::move(raw);   // text as it came, not copied
+            else
+                r.v[i] = Connection::fromEngine(raw, kind);
         }
     }
     if (ordered || !keyFields.isEmpty()) {
@@ -415,22 +412,122 @@ DataSet::Row DataSet::readRow(Cursor& q, bool lazy) const
     return r;
 }
 
-// A cell kept as the engine gave it is converted in place: the row stays
-// the same record, only its representation changes.
-void DataSet::decode(const Row& r, int f) const
+namespace {
+
+// A packed row: a table of where each cell begins, then per cell a tag and
+// what it holds (8 bytes for numbers, a length and UTF-8 for text).
+enum PackTag : char { PackNull, PackInteger, PackReal, PackText, PackBool, PackLazyBlob };
+
+} // namespace
+
+bool DataSet::packRow(Cursor& q, int off, Row* r) const
 {
-    const quint64 bit = quint64(1) << f;
-    if (!(r.raw & bit))
-        return;
-    Row& w = const_cast<Row&>(r);
-    w.v[f] = Connection::fromEngine(w.v.at(f), fields.at(f).kind);
-    w.raw &= ~bit;
+    // Written into a scratch buffer first, then copied once.
+    thread_local std::vector<char> buf;
+    const int n = int(fields.size());
+    buf.resize(size_t(n) * 4);
+    auto put = [](const void* d, size_t len) {
+        const size_t at = buf.size();
+        buf.resize(at + len);
+        memcpy(buf.data() + at, d, len);
+    };
+    Cursor::Raw c;
+    for (int i = 0; i < n; ++i) {
+        if (!q.raw(off + i, &c))
+            return false;
+        const quint32 at = quint32(buf.size());
+        memcpy(buf.data() + 4 * i, &at, 4);
+        if (lazyBlobs && isBlobKind(fields.at(i).kind)) {
+            const bool there = (c.type == Cursor::Raw::Integer || c.type == Cursor::Raw::Bool) ? c.i == 1
+                               : c.type == Cursor::Raw::Real                                   ? c.d == 1
+                               : c.type == Cursor::Raw::Text ? QByteArray::fromRawData(c.text, c.size).toInt() == 1
+                                                             : false;
+            buf.push_back(there ? PackLazyBlob : PackNull);
+            continue;
+        }
+        switch (c.type) {
+        case Cursor::Raw::Null:
+            buf.push_back(PackNull);
+            break;
+        case Cursor::Raw::Integer:
+        case Cursor::Raw::Bool:
+            buf.push_back(c.type == Cursor::Raw::Integer ? PackInteger : PackBool);
+            put(&c.i, 8);
+            break;
+        case Cursor::Raw::Real:
+            buf.push_back(PackReal);
+            put(&c.d, 8);
+            break;
+        case Cursor::Raw::Text: {
+            buf.push_back(PackText);
+            const quint32 len = quint32(c.size);
+            put(&len, 4);
+            put(c.text, size_t(c.size));
+            break;
+        }
+        }
+    }
+    r->packed = QByteArray(buf.data(), qsizetype(buf.size()));
+    return true;
 }
 
+// One cell of a packed row as a value of its field's kind (as readRow
+// would have made it).
+QVariant DataSet::packedCell(const Row& r, int f) const
+{
+    const char* b = r.packed.constData();
+    quint32 at;
+    memcpy(&at, b + 4 * f, 4);
+    const char* c = b + at + 1;
+    QVariant raw;
+    switch (PackTag(b[at])) {
+    case PackNull:
+        return {};
+    case PackLazyBlob:
+        return QVariant::fromValue(LazyBlob());
+    case PackInteger: {
+        qint64 i;
+        memcpy(&i, c, 8);
+        raw = qlonglong(i);
+        break;
+    }
+    case PackBool: {
+        qint64 i;
+        memcpy(&i, c, 8);
+        raw = i != 0;
+        break;
+    }
+    case PackReal: {
+        double d;
+        memcpy(&d, c, 8);
+        raw = d;
+        break;
+    }
+    case PackText: {
+        quint32 len;
+        memcpy(&len, c, 4);
+        QString t = QString::fromUtf8(c + 4, qsizetype(len));
+        const FieldKind kind = fields.at(f).kind;
+        if (kind == ftString || kind == ftMemo || kind == ftWideString)
+            return t;
+        raw = std::move(t);
+        break;
+    }
+    }
+    return Connection::fromEngine(raw, fields.at(f).kind);
+}
+
+// A packed row is unpacked in place: it stays the same record, only its
+// representation changes.
 void DataSet::decodeAll(const Row& r) const
 {
-    for (int f = 0; r.raw && f < r.v.size(); ++f)
-        decode(r, f);
+    if (r.packed.isEmpty())
+        return;
+    Row& w = const_cast<Row&>(r);
+    w.v.resize(fields.size());
+    for (int f = 0; f < fields.size(); ++f)
+        w.v[f] = packedCell(r, f);
+    w.packed.clear();
 }
 
 // ---- rows -------------------------------------------------------------------
@@ -1637,11 +1734,18 @@ QVariant DataSet::value(int i) const
 QVariant DataSet::valueAt(int row, int f)
 {
     const Row* r = rowCells(row);
-    if (!r || f < 0 || f >= r->v.size())
+    if (!r || f < 0 || f >= fields.size())
         return {};
     if (row == cur && (st == DataSetState::Edit))
         return value(f);
-    decode(*r, f);
+    if (!r->packed.isEmpty()) {
+        QVariant v = packedCell(*r, f);
+        if (!isLazy(v))
+            return v;
+        decodeAll(*r);
+    }
+    if (f >= r->v.size())
+        return {};
     if (isLazy(r->v.at(f)))
         return blobValue(const_cast<Row&>(*r), f);
     return r->v.at(f);

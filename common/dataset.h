@@ -247,10 +247,11 @@ private:
         qint64 id = 0;
         QVector<QVariant> v;
         QVector<QVariant> key;   // values of `terms` as the engine compares them (ordered or keyed sets)
-        // Cells of v still as the engine gave them (bit i: field i), turned
-        // into the field's kind when first asked for: a page is read without
-        // converting the cells nobody looks at.
-        quint64 raw = 0;
+        // A row read for the grid keeps its cells as the engine gave them,
+        // packed in one buffer (v empty): a cell becomes a value of its
+        // field's kind only when asked for, and a page costs one allocation
+        // a row. Anything but a look at one cell unpacks it into v.
+        QByteArray packed;
     };
     // One term of the order rows are read in.
     struct Term {
@@ -287,8 +288,9 @@ private:
     QString orderClause(bool reversed = false) const;
     QString selectList() const;
     QString baseSelect(QVariantList* binds, bool reversed = false) const;
-    Row readRow(Cursor& c, bool lazy = false) const;
-    void decode(const Row& r, int field) const;
+    Row readRow(Cursor& c, bool packed = false) const;
+    bool packRow(Cursor& c, int offset, Row* r) const;
+    QVariant packedCell(const Row& r, int field) const;
     void decodeAll(const Row& r) const;
     std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds);
     const Row* rowAt(int viewIndex);
