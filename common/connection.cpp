@@ -1380,7 +1380,8 @@ FieldKind postgresKind(int typeId, bool money)
 // file each time).
 class PgCursor final : public Cursor {
 public:
-    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout) : pg(c), seconds(timeout)
+    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout, bool wholeResult = false)
+        : pg(c), seconds(timeout), whole(wholeResult)
     {
         // "?" marks become $1, $2 ... outside quotes.
         QString sql;
@@ -1426,7 +1427,8 @@ public:
                 throw ConnectionLost(text, false, ConnectionLost::Work::Read);
             throw EngineError(text);
         }
-        PQsetSingleRowMode(pg);
+        if (!whole)
+            PQsetSingleRowMode(pg);
         busy = true;
     }
     ~PgCursor() override
@@ -1464,6 +1466,17 @@ public:
 
     bool next() override
     {
+        // A whole result: its rows one after the other.
+        if (whole && r) {
+            if (++row < PQntuples(r))
+                return true;
+            if (!last)
+                last = r;
+            else
+                PQclear(r);
+            r = nullptr;
+            return false;
+        }
         if (!busy)
             return false;
         if (r)
@@ -1485,6 +1498,17 @@ public:
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_SINGLE_TUPLE)
             return true;
+        if (whole && st == PGRES_TUPLES_OK) {
+            while (PGresult* x = PQgetResult(pg))
+                PQclear(x);
+            busy = false;
+            row = 0;
+            if (PQntuples(r) > 0)
+                return true;
+            last = r;
+            r = nullptr;
+            return false;
+        }
         // The end of the rows (kept for the columns), or an error.
         QString error, state;
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
@@ -1514,10 +1538,10 @@ public:
 
     QVariant value(int i) override
     {
-        if (!r || PQgetisnull(r, 0, i))
+        if (!r || PQgetisnull(r, row, i))
             return QVariant();
-        const char* t = PQgetvalue(r, 0, i);
-        const int len = PQgetlength(r, 0, i);
+        const char* t = PQgetvalue(r, row, i);
+        const int len = PQgetlength(r, row, i);
         switch (PQftype(r, i)) {
         case 16: return t[0] == 't';
         case 20: return QByteArray::fromRawData(t, len).toLongLong();
@@ -1536,12 +1560,12 @@ public:
 
     bool raw(int i, Raw* out) override
     {
-        if (!r || PQgetisnull(r, 0, i)) {
+        if (!r || PQgetisnull(r, row, i)) {
             out->type = Raw::Null;
             return true;
         }
-        const char* t = PQgetvalue(r, 0, i);
-        const int len = PQgetlength(r, 0, i);
+        const char* t = PQgetvalue(r, row, i);
+        const int len = PQgetlength(r, row, i);
         switch (PQftype(r, i)) {
         case 16: out->type = Raw::Bool; out->i = t[0] == 't'; return true;
         case 20: case 21: case 23: out->type = Raw::Integer; out->i = QByteArray::fromRawData(t, len).toLongLong(); return true;
@@ -1582,6 +1606,8 @@ private:
     PGresult* last = nullptr;
     PGresult* ahead = nullptr;   // read by columns() before next()
     bool busy = false;
+    bool whole = false;          // the rows come in one result, not one result a row
+    int row = 0;                 // the row of r being read
 
 public:
     PgCursor(const PgCursor&) = delete;
@@ -1594,9 +1620,9 @@ public:
 // row arrives, the statement is sent once more on the reopened connection.
 class RetryCursor final : public Cursor {
 public:
-    RetryCursor(Connection* c, const QString& t, const QVariantList& b) : conn(c), text(t), binds(b)
+    RetryCursor(Connection* c, const QString& t, const QVariantList& b, bool few) : conn(c), text(t), binds(b), fewRows(few)
     {
-        inner = conn->rawCursor(text, binds);
+        inner = conn->rawCursor(text, binds, fewRows);
     }
     bool next() override
     {
@@ -1611,7 +1637,7 @@ public:
                 throw;
             inner.reset();
             conn->reconnect(e.text());
-            inner = conn->rawCursor(text, binds);
+            inner = conn->rawCursor(text, binds, fewRows);
             started = true;
             return inner->next();
         }
@@ -1624,21 +1650,22 @@ private:
     Connection* conn;
     QString text;
     QVariantList binds;
+    bool fewRows = false;
     std::unique_ptr<Cursor> inner;
     bool started = false;
 };
 
-std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds)
+std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds, bool fewRows)
 {
     // Rows are read through libpq outside transactions (the driver names
     // its handle "PGconn*" or "pg_conn*", depending on how Qt was built).
     if (d.kind == EngineKind::PostgreSQL && lockDepth == 0)
         if (PGconn* h = postgresHandle(database()))
-            return std::make_unique<PgCursor>(h, translate(text), binds, p.statementTimeout);
+            return std::make_unique<PgCursor>(h, translate(text), binds, p.statementTimeout, fewRows);
     return std::make_unique<QueryCursor>(this, select(text, binds), text);
 }
 
-std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds)
+std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds, bool fewRows)
 {
     if (d.kind == EngineKind::SQLite) {
         refuseSeveralStatements(text, binds);
@@ -1649,8 +1676,8 @@ std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantLi
         return std::make_unique<QueryCursor>(this, select(text, binds), text);
     refuseSeveralStatements(text, binds);
     if (lockDepth > 0 || !readsOnly(text))
-        return guarded(text, [&] { return rawCursor(text, binds); });
-    return guarded(text, [&]() -> std::unique_ptr<Cursor> { return std::make_unique<RetryCursor>(this, text, binds); });
+        return guarded(text, [&] { return rawCursor(text, binds, fewRows); });
+    return guarded(text, [&]() -> std::unique_ptr<Cursor> { return std::make_unique<RetryCursor>(this, text, binds, fewRows); });
 }
 
 QStringList Connection::tableNames()

@@ -121,7 +121,9 @@ public:
     // Runs a query, positioned before the first row.
     QSqlQuery select(const QString& sql, const QVariantList& binds = {});
     // Runs a query for reading row after row.
-    std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& binds = {});
+    // fewRows: the caller reads a page at most (PostgreSQL then takes the
+    // rows in one answer instead of one answer a row).
+    std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& binds = {}, bool fewRows = false);
     // A statement prepared once and run many times with other values (the
     // rows of an import): prepare() translates and prepares it, run() binds
     // and runs it; both throw EngineError with the engine's text.
@@ -179,7 +181,7 @@ private:
     bool gone(const QString& sqlstate) const;
     template <class F>
     auto guarded(const QString& text, F&& run) -> decltype(run());
-    std::unique_ptr<Cursor> rawCursor(const QString& text, const QVariantList& binds);
+    std::unique_ptr<Cursor> rawCursor(const QString& text, const QVariantList& binds, bool fewRows = false);
     void openSqlite(const QString& file, bool create, bool readOnly);
     void openPostgres(const QString& host, int port);
     void openOdbc(const QString& connect);

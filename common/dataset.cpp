@@ -378,9 +378,9 @@ QString DataSet::baseSelect(QVariantList* binds, bool reversed) const
     return QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") tess_q") + whereClause(binds) + orderClause();
 }
 
-std::unique_ptr<Cursor> DataSet::run(const QString& text, const QVariantList& binds)
+std::unique_ptr<Cursor> DataSet::run(const QString& text, const QVariantList& binds, bool fewRows)
 {
-    return conn->cursor(text, binds);
+    return conn->cursor(text, binds, fewRows);
 }
 
 DataSet::Row DataSet::readRow(Cursor& q, bool packed) const
@@ -713,7 +713,7 @@ std::vector<DataSet::Stretch> DataSet::stretches(const QVector<QVariant>& k, boo
 
 void DataSet::readRows(const QString& text, const QVariantList& binds, int limit, QVector<Row>* out)
 {
-    std::unique_ptr<Cursor> q = run(text, binds);
+    std::unique_ptr<Cursor> q = run(text, binds, limit <= 1000);
     bool more = q->next();
     if (fields.isEmpty()) {
         fields = q->columns();

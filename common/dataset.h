@@ -292,7 +292,7 @@ private:
     bool packRow(Cursor& c, int offset, Row* r) const;
     QVariant packedCell(const Row& r, int field) const;
     void decodeAll(const Row& r) const;
-    std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds);
+    std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds, bool fewRows = false);
     const Row* rowAt(int viewIndex);
     const Row* rowCells(int viewIndex);
     const Row* engineRow(int e);
