@@ -1310,6 +1310,21 @@ public:
         }
     }
 
+    bool raw(int i, Raw* out) override
+    {
+        switch (sqlite3_column_type(st, i)) {
+        case SQLITE_INTEGER: out->type = Raw::Integer; out->i = sqlite3_column_int64(st, i); return true;
+        case SQLITE_FLOAT: out->type = Raw::Real; out->d = sqlite3_column_double(st, i); return true;
+        case SQLITE_TEXT:
+            out->type = Raw::Text;
+            out->text = reinterpret_cast<const char*>(sqlite3_column_text(st, i));
+            out->size = sqlite3_column_bytes(st, i);
+            return true;
+        case SQLITE_NULL: out->type = Raw::Null; return true;
+        default: return false;
+        }
+    }
+
     QList<ColumnInfo> columns() override
     {
         QList<ColumnInfo> out;
@@ -1390,8 +1405,9 @@ FieldKind postgresKind(int typeId, bool money)
 class PgCursor final : public Cursor {
 public:
     // While rows are coming, *holder points at this reader (see drain()).
-    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout, Cursor** holder)
-        : pg(c), seconds(timeout), slot(holder)
+    // A whole result comes in one reply instead of one reply a row.
+    PgCursor(PGconn* c, const QString& text, const QVariantList& binds, int timeout, Cursor** holder, bool wholeResult = false)
+        : pg(c), seconds(timeout), slot(holder), whole(wholeResult)
     {
         // "?" marks become $1, $2 ... outside quotes.
         QString sql;
@@ -1437,7 +1453,8 @@ public:
                 throw ConnectionLost(text, false, ConnectionLost::Work::Read);
             throw EngineError(text);
         }
-        PQsetSingleRowMode(pg);
+        if (!whole)
+            PQsetSingleRowMode(pg);
         busy = true;
         *slot = this;
     }
@@ -1510,6 +1527,17 @@ public:
 
     bool next() override
     {
+        // A whole result: its rows one after the other.
+        if (whole && r) {
+            if (++row < PQntuples(r))
+                return true;
+            if (!last)
+                last = r;
+            else
+                PQclear(r);
+            r = nullptr;
+            return false;
+        }
         if (!busy)
             return false;
         if (r)
@@ -1534,6 +1562,18 @@ public:
         const ExecStatusType st = PQresultStatus(r);
         if (st == PGRES_SINGLE_TUPLE)
             return true;
+        if (whole && st == PGRES_TUPLES_OK) {
+            while (PGresult* x = take())
+                PQclear(x);
+            busy = false;
+            release();
+            row = 0;
+            if (PQntuples(r) > 0)
+                return true;
+            last = r;
+            r = nullptr;
+            return false;
+        }
         // The end of the rows (kept for the columns), or an error.
         QString error, state;
         if (st != PGRES_TUPLES_OK && st != PGRES_COMMAND_OK) {
@@ -1564,10 +1604,10 @@ public:
 
     QVariant value(int i) override
     {
-        if (!r || PQgetisnull(r, 0, i))
+        if (!r || PQgetisnull(r, row, i))
             return QVariant();
-        const char* t = PQgetvalue(r, 0, i);
-        const int len = PQgetlength(r, 0, i);
+        const char* t = PQgetvalue(r, row, i);
+        const int len = PQgetlength(r, row, i);
         switch (PQftype(r, i)) {
         case 16: return t[0] == 't';
         case 20: return QByteArray::fromRawData(t, len).toLongLong();
@@ -1581,6 +1621,23 @@ public:
             return out;
         }
         default: return QString::fromUtf8(t, len);
+        }
+    }
+
+    bool raw(int i, Raw* out) override
+    {
+        if (!r || PQgetisnull(r, row, i)) {
+            out->type = Raw::Null;
+            return true;
+        }
+        const char* t = PQgetvalue(r, row, i);
+        const int len = PQgetlength(r, row, i);
+        switch (PQftype(r, i)) {
+        case 16: out->type = Raw::Bool; out->i = t[0] == 't'; return true;
+        case 20: case 21: case 23: out->type = Raw::Integer; out->i = QByteArray::fromRawData(t, len).toLongLong(); return true;
+        case 700: case 701: case 1700: out->type = Raw::Real; out->d = QByteArray::fromRawData(t, len).toDouble(); return true;
+        case 17: return false;
+        default: out->type = Raw::Text; out->text = t; out->size = len; return true;
         }
     }
 
@@ -1629,6 +1686,8 @@ private:
     bool busy = false;
     bool drained = false;        // the rest read into queued
     std::deque<PGresult*> queued;
+    bool whole = false;          // the rows come in one result, not one result a row
+    int row = 0;                 // the row of r being read
 
 public:
     PgCursor(const PgCursor&) = delete;
@@ -1641,9 +1700,9 @@ public:
 // row arrives, the statement is sent once more on the reopened connection.
 class RetryCursor final : public Cursor {
 public:
-    RetryCursor(Connection* c, const QString& t, const QVariantList& b) : conn(c), text(t), binds(b)
+    RetryCursor(Connection* c, const QString& t, const QVariantList& b, bool few) : conn(c), text(t), binds(b), fewRows(few)
     {
-        inner = conn->rawCursor(text, binds);
+        inner = conn->rawCursor(text, binds, fewRows);
     }
     bool next() override
     {
@@ -1658,18 +1717,20 @@ public:
                 throw;
             inner.reset();
             conn->reconnect(e.text());
-            inner = conn->rawCursor(text, binds);
+            inner = conn->rawCursor(text, binds, fewRows);
             started = true;
             return inner->next();
         }
     }
     QVariant value(int i) override { return inner->value(i); }
+    bool raw(int i, Raw* out) override { return inner->raw(i, out); }
     QList<ColumnInfo> columns() override { return inner->columns(); }
 
 private:
     Connection* conn;
     QString text;
     QVariantList binds;
+    bool fewRows = false;
     std::unique_ptr<Cursor> inner;
     bool started = false;
 };
@@ -1679,17 +1740,17 @@ void Connection::finishReader() const
     static_cast<PgCursor*>(reader)->drain();
 }
 
-std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds)
+std::unique_ptr<Cursor> Connection::rawCursor(const QString& text, const QVariantList& binds, bool fewRows)
 {
-    // Rows from a server are read by libpq directly, one at a time, except
-    // inside a transaction (where statements between rows are the rule).
+    // Rows from a server are read by libpq directly, except inside a
+    // transaction (where statements between rows are the rule).
     if (d.kind == EngineKind::PostgreSQL && lockDepth == 0)
         if (PGconn* h = postgresHandle(database()))
-            return std::make_unique<PgCursor>(h, translate(text), binds, timeLimit(), &reader);
+            return std::make_unique<PgCursor>(h, translate(text), binds, timeLimit(), &reader, fewRows);
     return std::make_unique<QueryCursor>(this, select(text, binds), text);
 }
 
-std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds)
+std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantList& binds, bool fewRows)
 {
     if (d.kind == EngineKind::SQLite) {
         refuseSeveralStatements(text, binds);
@@ -1700,8 +1761,8 @@ std::unique_ptr<Cursor> Connection::cursor(const QString& text, const QVariantLi
         return std::make_unique<QueryCursor>(this, select(text, binds), text);
     refuseSeveralStatements(text, binds);
     if (lockDepth > 0 || !readsOnly(text))
-        return guarded(text, [&] { return rawCursor(text, binds); });
-    return guarded(text, [&]() -> std::unique_ptr<Cursor> { return std::make_unique<RetryCursor>(this, text, binds); });
+        return guarded(text, [&] { return rawCursor(text, binds, fewRows); });
+    return guarded(text, [&]() -> std::unique_ptr<Cursor> { return std::make_unique<RetryCursor>(this, text, binds, fewRows); });
 }
 
 QStringList Connection::tableNames()
@@ -1986,6 +2047,12 @@ QVariant Connection::fromEngine(const QVariant& v, FieldKind kind)
     const int type = v.typeId();
     // Text read into a text field needs nothing (the common case).
     if (type == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
+        return v;
+    // So are whole numbers in whole-number fields and doubles in fractional ones.
+    if (type == QMetaType::LongLong
+        && (kind == ftSmallint || kind == ftInteger || kind == ftWord || kind == ftLargeint || kind == ftAutoInc))
+        return v;
+    if (type == QMetaType::Double && (kind == ftFloat || kind == ftCurrency || kind == ftBCD))
         return v;
     if (!v.isValid() || v.isNull())
         return QVariant();

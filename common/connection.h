@@ -61,6 +61,23 @@ public:
     virtual bool next() = 0;
     virtual QVariant value(int column) = 0;   // as the engine holds it
     virtual QList<ColumnInfo> columns() = 0;
+    // A value as the engine holds it, without making a QVariant: a whole
+    // number, a double, or UTF-8 text valid until next(). False when this
+    // cursor can not give it so (then value() does).
+    struct Raw {
+        enum Type : quint8 { Null, Integer, Real, Text, Bool };
+        Type type = Null;
+        qint64 i = 0;
+        double d = 0;
+        const char* text = nullptr;
+        int size = 0;
+    };
+    virtual bool raw(int column, Raw* out)
+    {
+        Q_UNUSED(column);
+        Q_UNUSED(out);
+        return false;
+    }
 };
 
 class Connection : public QObject {
@@ -104,7 +121,9 @@ public:
     // Runs a query, positioned before the first row.
     QSqlQuery select(const QString& sql, const QVariantList& binds = {});
     // Runs a query for reading row after row.
-    std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& binds = {});
+    // fewRows: the caller reads a page at most (PostgreSQL then takes the
+    // rows in one answer instead of one answer a row).
+    std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& binds = {}, bool fewRows = false);
     // A statement prepared once and run many times with other values (the
     // rows of an import): prepare() translates and prepares it, run() binds
     // and runs it; both throw EngineError with the engine's text.
@@ -178,7 +197,7 @@ private:
     bool gone(const QString& sqlstate) const;
     template <class F>
     auto guarded(const QString& text, F&& run) -> decltype(run());
-    std::unique_ptr<Cursor> rawCursor(const QString& text, const QVariantList& binds);
+    std::unique_ptr<Cursor> rawCursor(const QString& text, const QVariantList& binds, bool fewRows = false);
     void openSqlite(const QString& file, bool create, bool readOnly);
     void openPostgres(const QString& host, int port);
     void openOdbc(const QString& connect);

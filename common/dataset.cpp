@@ -9,7 +9,11 @@
 #include <QSqlRecord>
 #include <QThreadPool>
 #include <atomic>
+#include <charconv>
 #include <climits>
+#include <cstring>
+#include <cmath>
+#include <limits>
 
 #include "common/sqllex.h"
 #include "common/sqltext.h"
@@ -374,12 +378,12 @@ QString DataSet::baseSelect(QVariantList* binds, bool reversed) const
     return QStringLiteral("SELECT * FROM (") + inner + QStringLiteral(") tess_q") + whereClause(binds) + orderClause();
 }
 
-std::unique_ptr<Cursor> DataSet::run(const QString& text, const QVariantList& binds)
+std::unique_ptr<Cursor> DataSet::run(const QString& text, const QVariantList& binds, bool fewRows)
 {
-    return conn->cursor(text, binds);
+    return conn->cursor(text, binds, fewRows);
 }
 
-DataSet::Row DataSet::readRow(Cursor& q) const
+DataSet::Row DataSet::readRow(Cursor& q, bool packed) const
 {
     Row r;
     int off = 0;
@@ -387,16 +391,18 @@ DataSet::Row DataSet::readRow(Cursor& q) const
         r.id = conn->packRowId(q.value(0));
         off = 1;
     }
-    r.v.resize(fields.size());
-    for (int i = 0; i < fields.size(); ++i) {
-        QVariant raw = q.value(off + i);
-        const FieldKind kind = fields.at(i).kind;
-        if (lazyBlobs && isBlobKind(kind))
-            r.v[i] = raw.toInt() == 1 ? QVariant::fromValue(LazyBlob()) : QVariant();
-        else if (raw.typeId() == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
-            r.v[i] = std::move(raw);   // text as it came, not copied
-        else
-            r.v[i] = Connection::fromEngine(raw, kind);
+    if (!packed || !packRow(q, off, &r)) {
+        r.v.resize(fields.size());
+        for (int i = 0; i < fields.size(); ++i) {
+            QVariant raw = q.value(off + i);
+            const FieldKind kind = fields.at(i).kind;
+            if (lazyBlobs && isBlobKind(kind))
+                r.v[i] = raw.toInt() == 1 ? QVariant::fromValue(LazyBlob()) : QVariant();
+            else if (raw.typeId() == QMetaType::QString && (kind == ftString || kind == ftMemo || kind == ftWideString))
+                r.v[i] = std::move(raw);   // text as it came, not copied
+            else
+                r.v[i] = Connection::fromEngine(raw, kind);
+        }
     }
     if (ordered || !keyFields.isEmpty()) {
         r.key.resize(terms.size());
@@ -404,6 +410,124 @@ DataSet::Row DataSet::readRow(Cursor& q) const
             r.key[i] = q.value(off + int(fields.size()) + i);
     }
     return r;
+}
+
+namespace {
+
+// A packed row: a table of where each cell begins, then per cell a tag and
+// what it holds (8 bytes for numbers, a length and UTF-8 for text).
+enum PackTag : char { PackNull, PackInteger, PackReal, PackText, PackBool, PackLazyBlob };
+
+} // namespace
+
+bool DataSet::packRow(Cursor& q, int off, Row* r) const
+{
+    // Written into a scratch buffer first, then copied once.
+    thread_local std::vector<char> buf;
+    const int n = int(fields.size());
+    buf.resize(size_t(n) * 4);
+    auto put = [](const void* d, size_t len) {
+        const size_t at = buf.size();
+        buf.resize(at + len);
+        memcpy(buf.data() + at, d, len);
+    };
+    Cursor::Raw c;
+    for (int i = 0; i < n; ++i) {
+        if (!q.raw(off + i, &c))
+            return false;
+        const quint32 at = quint32(buf.size());
+        memcpy(buf.data() + 4 * i, &at, 4);
+        if (lazyBlobs && isBlobKind(fields.at(i).kind)) {
+            const bool there = (c.type == Cursor::Raw::Integer || c.type == Cursor::Raw::Bool) ? c.i == 1
+                               : c.type == Cursor::Raw::Real                                   ? c.d == 1
+                               : c.type == Cursor::Raw::Text ? QByteArray::fromRawData(c.text, c.size).toInt() == 1
+                                                             : false;
+            buf.push_back(there ? PackLazyBlob : PackNull);
+            continue;
+        }
+        switch (c.type) {
+        case Cursor::Raw::Null:
+            buf.push_back(PackNull);
+            break;
+        case Cursor::Raw::Integer:
+        case Cursor::Raw::Bool:
+            buf.push_back(c.type == Cursor::Raw::Integer ? PackInteger : PackBool);
+            put(&c.i, 8);
+            break;
+        case Cursor::Raw::Real:
+            buf.push_back(PackReal);
+            put(&c.d, 8);
+            break;
+        case Cursor::Raw::Text: {
+            buf.push_back(PackText);
+            const quint32 len = quint32(c.size);
+            put(&len, 4);
+            put(c.text, size_t(c.size));
+            break;
+        }
+        }
+    }
+    r->packed = QByteArray(buf.data(), qsizetype(buf.size()));
+    return true;
+}
+
+// One cell of a packed row as a value of its field's kind (as readRow
+// would have made it).
+QVariant DataSet::packedCell(const Row& r, int f) const
+{
+    const char* b = r.packed.constData();
+    quint32 at;
+    memcpy(&at, b + 4 * f, 4);
+    const char* c = b + at + 1;
+    QVariant raw;
+    switch (PackTag(b[at])) {
+    case PackNull:
+        return {};
+    case PackLazyBlob:
+        return QVariant::fromValue(LazyBlob());
+    case PackInteger: {
+        qint64 i;
+        memcpy(&i, c, 8);
+        raw = qlonglong(i);
+        break;
+    }
+    case PackBool: {
+        qint64 i;
+        memcpy(&i, c, 8);
+        raw = i != 0;
+        break;
+    }
+    case PackReal: {
+        double d;
+        memcpy(&d, c, 8);
+        raw = d;
+        break;
+    }
+    case PackText: {
+        quint32 len;
+        memcpy(&len, c, 4);
+        QString t = QString::fromUtf8(c + 4, qsizetype(len));
+        const FieldKind kind = fields.at(f).kind;
+        if (kind == ftString || kind == ftMemo || kind == ftWideString)
+            return t;
+        raw = std::move(t);
+        break;
+    }
+    }
+    return Connection::fromEngine(raw, fields.at(f).kind);
+}
+
+// A packed row is unpacked in place: it stays the same record, only its
+// representation changes.
+void DataSet::decodeAll(const Row& r) const
+{
+    if (r.packed.isEmpty())
+        return;
+    Row& w = const_cast<Row&>(r);
+    w.v.resize(fields.size());
+    for (int f = 0; f < fields.size(); ++f)
+        w.v[f] = packedCell(r, f);
+    w.packed.clear();
 }
 
 // ---- rows -------------------------------------------------------------------
@@ -589,17 +713,18 @@ std::vector<DataSet::Stretch> DataSet::stretches(const QVector<QVariant>& k, boo
 
 void DataSet::readRows(const QString& text, const QVariantList& binds, int limit, QVector<Row>* out)
 {
-    std::unique_ptr<Cursor> q = run(text, binds);
+    std::unique_ptr<Cursor> q = run(text, binds, limit <= 1000);
     bool more = q->next();
     if (fields.isEmpty()) {
         fields = q->columns();
+        fieldIdx.clear();
         if (hasRowId && !fields.isEmpty())
             fields.removeFirst();
         if (ordered || !keyFields.isEmpty())
             fields.resize(std::max<qsizetype>(0, fields.size() - terms.size()));
     }
     for (; more && out->size() < limit; more = q->next())
-        out->append(readRow(*q));
+        out->append(readRow(*q, true));
 }
 
 // Up to `limit` rows in the order (`back`: the reverse order) after the row
@@ -835,6 +960,15 @@ int DataSet::engineToView(int e) const
 }
 
 const DataSet::Row* DataSet::rowAt(int view)
+{
+    const Row* r = rowCells(view);
+    if (r)
+        decodeAll(*r);
+    return r;
+}
+
+// The row at a view position, its cells possibly not yet converted.
+const DataSet::Row* DataSet::rowCells(int view)
 {
     if (st == DataSetState::Insert) {
         if (view == pendingAt)
@@ -1367,7 +1501,6 @@ void DataSet::open()
     keyFields.clear();
     hasRowId = false;
     lazyBlobs = false;
-    resetRows();
     // Blobs (pictures, files) are read only when looked at.
     auto wantLazyBlobs = [this] {
         if (!hasRowId || std::none_of(fields.begin(), fields.end(), [](const ColumnInfo& f) { return isBlobKind(f.kind); }))
@@ -1417,8 +1550,6 @@ void DataSet::open()
         resetRows();
         readAround(0);
     }
-    for (int i = 0; i < fields.size(); ++i)
-        fieldIdx.insert(fields.at(i).name.toLower(), i);
     // Result names keep the spelling the table was created with.
     st = DataSetState::Browse;
     modifiedFlag = false;
@@ -1542,6 +1673,10 @@ void DataSet::followMaster()
 
 int DataSet::fieldIndex(const QString& name) const
 {
+    // The index by name is made when first asked for (many sets are only shown).
+    if (fieldIdx.isEmpty() && !fields.isEmpty())
+        for (int i = 0; i < fields.size(); ++i)
+            fieldIdx.insert(fields.at(i).name.toLower(), i);
     return fieldIdx.value(name.trimmed().toLower(), -1);
 }
 
@@ -1598,15 +1733,123 @@ QVariant DataSet::value(int i) const
 
 QVariant DataSet::valueAt(int row, int f)
 {
-    const Row* r = rowAt(row);
-    if (!r || f < 0 || f >= r->v.size())
+    const Row* r = rowCells(row);
+    if (!r || f < 0 || f >= fields.size())
         return {};
     if (row == cur && (st == DataSetState::Edit))
         return value(f);
+    if (!r->packed.isEmpty()) {
+        QVariant v = packedCell(*r, f);
+        if (!isLazy(v))
+            return v;
+        decodeAll(*r);
+    }
+    if (f >= r->v.size())
+        return {};
     if (isLazy(r->v.at(f)))
         return blobValue(const_cast<Row&>(*r), f);
     return r->v.at(f);
 }
+
+namespace {
+
+// yyyy-MM-dd, as QDate::toString(Qt::ISODate) writes it, without a
+// formatted print for every cell.
+QString isoDate(QDate d)
+{
+    const int y = d.year();
+    if (y < 1 || y > 9999)
+        return d.toString(Qt::ISODate);
+    const int m = d.month(), day = d.day();
+    const char16_t t[10] = {char16_t(u'0' + y / 1000), char16_t(u'0' + y / 100 % 10), char16_t(u'0' + y / 10 % 10),
+                            char16_t(u'0' + y % 10), u'-', char16_t(u'0' + m / 10), char16_t(u'0' + m % 10), u'-',
+                            char16_t(u'0' + day / 10), char16_t(u'0' + day % 10)};
+    return QString(reinterpret_cast<const QChar*>(t), 10);
+}
+
+QString isoTime(QTime t)
+{
+    if (!t.isValid())
+        return {};
+    const int h = t.hour(), m = t.minute(), s = t.second();
+    const char16_t c[8] = {char16_t(u'0' + h / 10), char16_t(u'0' + h % 10), u':', char16_t(u'0' + m / 10),
+                           char16_t(u'0' + m % 10), u':', char16_t(u'0' + s / 10), char16_t(u'0' + s % 10)};
+    return QString(reinterpret_cast<const QChar*>(c), 8);
+}
+
+// The text QString::number(x, 'g', 15) gives, written from the shortest
+// form of x when that has at most 15 digits (then no rounding is involved);
+// false otherwise.
+bool shortNumber(double x, char* out, int* len)
+{
+    if (x == 0) {
+        out[0] = '0';
+        *len = 1;
+        return true;
+    }
+    if (!std::isfinite(x) || std::fabs(x) < std::numeric_limits<double>::min())
+        return false;
+    char b[40];
+    const auto r = std::to_chars(b, b + sizeof b, x, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return false;
+    const char* p = b;
+    const bool neg = *p == '-';
+    if (neg)
+        ++p;
+    char digits[20];
+    int nd = 0;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (nd >= 16)
+            return false;
+        digits[nd++] = *p;
+    }
+    if (p == r.ptr || nd > 15)
+        return false;
+    int exp = 0;
+    std::from_chars(p + 1 + (p[1] == '+'), r.ptr, exp);
+    while (nd > 1 && digits[nd - 1] == '0')
+        --nd;
+    int o = 0;
+    if (neg)
+        out[o++] = '-';
+    if (exp < -4 || exp >= 15) {
+        out[o++] = digits[0];
+        if (nd > 1) {
+            out[o++] = '.';
+            for (int i = 1; i < nd; ++i)
+                out[o++] = digits[i];
+        }
+        out[o++] = 'e';
+        out[o++] = exp < 0 ? '-' : '+';
+        const int a = exp < 0 ? -exp : exp;
+        if (a >= 100)
+            out[o++] = char('0' + a / 100);
+        out[o++] = char('0' + a / 10 % 10);
+        out[o++] = char('0' + a % 10);
+    } else if (exp < 0) {
+        out[o++] = '0';
+        out[o++] = '.';
+        for (int i = -1; i > exp; --i)
+            out[o++] = '0';
+        for (int i = 0; i < nd; ++i)
+            out[o++] = digits[i];
+    } else {
+        for (int i = 0; i <= exp; ++i)
+            out[o++] = i < nd ? digits[i] : '0';
+        if (nd > exp + 1) {
+            out[o++] = '.';
+            for (int i = exp + 1; i < nd; ++i)
+                out[o++] = digits[i];
+        }
+    }
+    *len = o;
+    return true;
+}
+
+} // namespace
 
 QString DataSet::displayText(const QVariant& v, FieldKind kind)
 {
@@ -1614,26 +1857,37 @@ QString DataSet::displayText(const QVariant& v, FieldKind kind)
         return {};
     switch (kind) {
     case ftDate:
-        if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime)
-            return v.toDate().toString(Qt::ISODate);   // yyyy-MM-dd
+        // (a date-time taken as a date: its day as the engine holds it, no time zone asked)
+        if (v.typeId() == QMetaType::QDate)
+            return isoDate(v.toDate());
+        if (v.typeId() == QMetaType::QDateTime)
+            return isoDate(v.toDateTime().date());
         break;
     case ftDateTime:
-        if (v.typeId() == QMetaType::QDateTime || v.typeId() == QMetaType::QDate) {
+        if (v.typeId() == QMetaType::QDate)
+            return isoDate(v.toDate());
+        if (v.typeId() == QMetaType::QDateTime) {
             const QDateTime dt = v.toDateTime();
             if (dt.time() == QTime(0, 0))
-                return dt.date().toString(Qt::ISODate);
-            return dt.date().toString(Qt::ISODate) + QLatin1Char(' ') + dt.time().toString(Qt::ISODate);
+                return isoDate(dt.date());
+            return isoDate(dt.date()) + QLatin1Char(' ') + isoTime(dt.time());
         }
         break;
     case ftTime:
         if (v.typeId() == QMetaType::QTime)
-            return v.toTime().toString(QStringLiteral("hh:mm:ss"));
+            return isoTime(v.toTime());
         break;
     case ftFloat:
     case ftCurrency:
     case ftBCD:
-        if (v.typeId() == QMetaType::Double)
-            return QString::number(v.toDouble(), 'g', 15);
+        if (v.typeId() == QMetaType::Double) {
+            const double x = v.toDouble();
+            char b[40];
+            int n = 0;
+            if (shortNumber(x, b, &n))
+                return QString::fromLatin1(b, n);
+            return QString::number(x, 'g', 15);
+        }
         break;
     case ftBoolean:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
@@ -1643,6 +1897,10 @@ QString DataSet::displayText(const QVariant& v, FieldKind kind)
     default:
         break;
     }
+    if (v.typeId() == QMetaType::QString)
+        return v.toString();
+    if (v.typeId() == QMetaType::LongLong)
+        return QString::number(v.toLongLong());
     return v.toString();
 }
 

@@ -247,6 +247,11 @@ private:
         qint64 id = 0;
         QVector<QVariant> v;
         QVector<QVariant> key;   // values of `terms` as the engine compares them (ordered or keyed sets)
+        // A row read for the grid keeps its cells as the engine gave them,
+        // packed in one buffer (v empty): a cell becomes a value of its
+        // field's kind only when asked for, and a page costs one allocation
+        // a row. Anything but a look at one cell unpacks it into v.
+        QByteArray packed;
     };
     // One term of the order rows are read in.
     struct Term {
@@ -283,9 +288,13 @@ private:
     QString orderClause(bool reversed = false) const;
     QString selectList() const;
     QString baseSelect(QVariantList* binds, bool reversed = false) const;
-    Row readRow(Cursor& c) const;
-    std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds);
+    Row readRow(Cursor& c, bool packed = false) const;
+    bool packRow(Cursor& c, int offset, Row* r) const;
+    QVariant packedCell(const Row& r, int field) const;
+    void decodeAll(const Row& r) const;
+    std::unique_ptr<Cursor> run(const QString& text, const QVariantList& binds, bool fewRows = false);
     const Row* rowAt(int viewIndex);
+    const Row* rowCells(int viewIndex);
     const Row* engineRow(int e);
     const Row* cachedEngineRow(int e);
     QString keysetOrder(bool descending) const;
@@ -353,7 +362,7 @@ private:
 
     DataSetState st = DataSetState::Inactive;
     QList<ColumnInfo> fields;
-    QHash<QString, int> fieldIdx;   // lower-case name -> index
+    mutable QHash<QString, int> fieldIdx;   // lower-case name -> index, made when first needed
     bool hasRowId = false;
     bool lazyBlobs = false;
     bool keyset = false;            // pages are read by row identity, in the engine's own order

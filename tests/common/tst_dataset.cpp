@@ -414,6 +414,73 @@ private slots:
         QVERIFY(ds.value("照片").isNull());
     }
 
+    // Display text is what Qt's own formatting gives, for numbers whose
+    // shortest form is short (written directly) and long (ties, subnormals).
+    void displayTextOfNumbersAndDates_data()
+    {
+        QTest::addColumn<double>("x");
+        const double xs[] = {0.0, -0.0, 1, -1, 0.1, 1.25, 100, 1e5, 1e14, 1e15, 1e20, 1e100, 1e-4, 1e-5, 1.5e-5,
+                             123456789012345.0, 1234567890123456.0, 355744243135694.5, 2421732331701.125,
+                             99999999999999.9, 0.30000000000000004, -2.5e-100, 5e-324, 4.29109000772641e-310,
+                             1.7976931348623157e308, 1.0 / 3, -1234.5678};
+        for (double x : xs)
+            QTest::addRow("%.17g", x) << x;
+    }
+    void displayTextOfNumbersAndDates()
+    {
+        QFETCH(double, x);
+        for (FieldKind k : {ftFloat, ftCurrency, ftBCD})
+            QCOMPARE(DataSet::displayText(x, k), QString::number(x, 'g', 15));
+        // Dates and times as yyyy-MM-dd and hh:mm:ss, whatever the zone.
+        const QDate d(2024, 3, 5);
+        QCOMPARE(DataSet::displayText(d, ftDate), QStringLiteral("2024-03-05"));
+        QCOMPARE(DataSet::displayText(d, ftDateTime), QStringLiteral("2024-03-05"));
+        QCOMPARE(DataSet::displayText(QDate(987, 1, 2), ftDate), QDate(987, 1, 2).toString(Qt::ISODate));
+        QCOMPARE(DataSet::displayText(QDateTime(d, QTime(7, 8, 9)), ftDateTime), QStringLiteral("2024-03-05 07:08:09"));
+        QCOMPARE(DataSet::displayText(QDateTime(d, QTime(7, 8, 9)), ftDate), QStringLiteral("2024-03-05"));
+        QCOMPARE(DataSet::displayText(QTime(23, 59, 1), ftTime), QStringLiteral("23:59:01"));
+        QCOMPARE(DataSet::displayText(QDate(), ftDate), QString());
+    }
+
+    // Rows read for the grid keep their cells packed: a cell asked for by
+    // position is the same value, of the same type, as the record's own.
+    void packedCellsEqualRecordValues_data() { addEngineRows(); }
+    void packedCellsEqualRecordValues()
+    {
+        QFETCH(QString, engine);
+        TestDb db(engine);
+        Connection& c = db.conn();
+        c.exec("Create Table 格(整 Integer,小 Float,钱 Money,日 Date,时 DateTime,真 Bit,字 Varchar(20),长 Text,图 Image)");
+        c.exec("INSERT INTO 格 VALUES (1,0.1,12.5,'2024-03-05','2024-03-05 07:08:09',TRUE,'甲','长文',NULL)");
+        c.exec("INSERT INTO 格(整,字) VALUES (NULL,'')");
+        c.exec("INSERT INTO 格 VALUES (-7,-1e-7,0,'1999-12-31','2000-01-01 00:00:00',FALSE,'O''Brien',NULL,NULL)");
+        DataSet ds(&c);
+        ds.setTableName("格");
+        ds.open();
+        DataSetModel model(&ds);
+        QList<QStringList> shown;
+        for (int r = 0; r < 3; ++r) {
+            QStringList line;
+            for (int f = 0; f < ds.fieldCount(); ++f)
+                line << model.data(model.index(r, f)).toString();
+            shown << line;
+        }
+        for (int r = 0; r < 3; ++r) {
+            QVector<QVariant> asked;
+            for (int f = 0; f < ds.fieldCount(); ++f)
+                asked << ds.valueAt(r, f);
+            ds.setRecNo(r + 1);
+            for (int f = 0; f < ds.fieldCount(); ++f) {
+                const QVariant own = ds.value(f);
+                QCOMPARE(asked.at(f).typeId(), own.typeId());
+                QCOMPARE(asked.at(f), own);
+                QCOMPARE(shown.at(r).at(f), DataSet::displayText(own, ds.fieldKind(f)));
+            }
+        }
+        QCOMPARE(shown.at(0).mid(0, 7), QStringList({"1", "0.1", "12.5", "2024-03-05", "2024-03-05 07:08:09", "True", "甲"}));
+        QCOMPARE(shown.at(2).mid(0, 5), QStringList({"-7", "-1e-07", "0", "1999-12-31", "2000-01-01"}));
+    }
+
     void gridModel_data() { addEngineRows(); }
     void gridModel()
     {
