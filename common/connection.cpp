@@ -1138,12 +1138,73 @@ QSqlQuery Connection::prepare(const QString& text)
     return q;
 }
 
-void Connection::runPrepared(QSqlQuery& q, const QVariantList& binds)
+qint64 Connection::runPrepared(QSqlQuery& q, const QVariantList& binds)
 {
+    // SQLite: the values go straight to the prepared statement (the driver's
+    // own binding names and copies every value, which an import of a
+    // million rows pays for a million times).
+    if (sqlite3_stmt* st = d.kind == EngineKind::SQLite ? sqliteStatement(q) : nullptr) {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        const int n = std::min<int>(int(binds.size()), sqlite3_bind_parameter_count(st));
+        for (int i = 0; i < n; ++i) {
+            const QVariant& v = binds.at(i);
+            int rc = SQLITE_OK;
+            switch (v.isNull() ? QMetaType::UnknownType : v.typeId()) {
+            case QMetaType::UnknownType:
+                rc = sqlite3_bind_null(st, i + 1);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::LongLong:
+            case QMetaType::Bool:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+                rc = sqlite3_bind_int64(st, i + 1, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, i + 1, v.toDouble());
+                break;
+            case QMetaType::QByteArray: {
+                const QByteArray& b = *static_cast<const QByteArray*>(v.constData());
+                rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
+                break;
+            }
+            case QMetaType::QString: {
+                const QString& s = *static_cast<const QString*>(v.constData());
+                rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_STATIC);
+                break;
+            }
+            default: {
+                const QString s = v.toString();
+                rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+            if (rc != SQLITE_OK)
+                fail(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st))),
+                               QSqlError::StatementError, QString::number(rc)),
+                     q.lastQuery());
+        }
+        int rc;
+        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
+        }
+        if (rc != SQLITE_DONE) {
+            const QString text = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(st)));
+            sqlite3_reset(st);
+            fail(QSqlError(QString(), text, QSqlError::StatementError, QString::number(rc)), q.lastQuery());
+        }
+        const qint64 id = sqlite3_last_insert_rowid(sqlite3_db_handle(st));
+        sqlite3_reset(st);
+        return id;
+    }
     for (int i = 0; i < binds.size(); ++i)
         q.bindValue(i, binds.at(i));
     if (!q.exec())
         fail(q.lastError(), q.lastQuery());
+    return 0;
 }
 
 void Connection::withWriteLock(const QString& table, const std::function<void()>& fn)

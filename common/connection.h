@@ -126,9 +126,10 @@ public:
     std::unique_ptr<Cursor> cursor(const QString& sql, const QVariantList& binds = {}, bool fewRows = false);
     // A statement prepared once and run many times with other values (the
     // rows of an import): prepare() translates and prepares it, run() binds
-    // and runs it; both throw EngineError with the engine's text.
+    // and runs it; both throw EngineError with the engine's text. On SQLite
+    // run() gives the row id of the last row inserted.
     QSqlQuery prepare(const QString& sql);
-    void runPrepared(QSqlQuery& q, const QVariantList& binds);
+    qint64 runPrepared(QSqlQuery& q, const QVariantList& binds);
     // First column of the first row (invalid when there is no row).
     QVariant scalar(const QString& sql, const QVariantList& binds = {});
 

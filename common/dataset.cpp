@@ -2251,7 +2251,8 @@ void DataSet::endBulkAppend()
     bulk = false;
     bulkHasRow = false;
     bulkQuery.reset();
-    bulkText.clear();
+    bulkColumns.clear();
+    bulkBinds.clear();
     if (!active())
         return;
     reopenKeeping(0);
@@ -2262,30 +2263,34 @@ void DataSet::endBulkAppend()
 // same columns are written.
 qint64 DataSet::postBulk()
 {
-    QStringList cols, marks;
-    QVariantList binds;
-    for (int i = 0; i < fields.size(); ++i) {
-        if (!changed.at(i))
-            continue;
-        cols << fields.at(i).name;
-        marks << QStringLiteral("?");
-        binds << conn->toEngine(pending.v.at(i), fields.at(i).kind);
-    }
     const bool pg = conn->kind() == EngineKind::PostgreSQL;
-    QString text = QStringLiteral("INSERT INTO ") + table;
-    if (cols.isEmpty())
-        text += QStringLiteral(" DEFAULT VALUES");
-    else
-        text += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
-                + marks.join(QLatin1Char(',')) + QLatin1Char(')');
-    if (pg)
-        text += QStringLiteral(" RETURNING ctid");
-    if (!bulkQuery || text != bulkText) {
+    if (!bulkQuery || changed != bulkColumns) {
+        QStringList cols, marks;
+        for (int i = 0; i < fields.size(); ++i) {
+            if (!changed.at(i))
+                continue;
+            cols << fields.at(i).name;
+            marks << QStringLiteral("?");
+        }
+        QString text = QStringLiteral("INSERT INTO ") + table;
+        if (cols.isEmpty())
+            text += QStringLiteral(" DEFAULT VALUES");
+        else
+            text += QStringLiteral(" (") + cols.join(QLatin1Char(',')) + QStringLiteral(") VALUES (")
+                    + marks.join(QLatin1Char(',')) + QLatin1Char(')');
+        if (pg)
+            text += QStringLiteral(" RETURNING ctid");
         bulkQuery.reset();
         bulkQuery = std::make_unique<QSqlQuery>(conn->prepare(text));
-        bulkText = text;
+        bulkColumns = changed;
     }
-    conn->runPrepared(*bulkQuery, binds);
+    bulkBinds.clear();
+    for (int i = 0; i < fields.size(); ++i)
+        if (changed.at(i))
+            bulkBinds << conn->toEngine(pending.v.at(i), fields.at(i).kind);
+    const qint64 rowId = conn->runPrepared(*bulkQuery, bulkBinds);
+    if (conn->kind() == EngineKind::SQLite)
+        return rowId;
     const qint64 id = pg ? (bulkQuery->next() ? conn->packRowId(bulkQuery->value(0)) : 0)
                          : bulkQuery->lastInsertId().toLongLong();
     bulkQuery->finish();

@@ -396,7 +396,8 @@ private:
     bool bulk = false;
     bool bulkHasRow = false;
     Row bulkRow;                 // the record last written in bulk
-    QString bulkText;
+    QVector<bool> bulkColumns;   // the fields bulkQuery writes
+    QVariantList bulkBinds;
     std::unique_ptr<QSqlQuery> bulkQuery;
 
     QHash<QObject*, std::function<void()>> editors;
