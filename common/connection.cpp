@@ -15,6 +15,7 @@
 #include <QSqlResult>
 #include <QUrl>
 #include <QUuid>
+#include <QVarLengthArray>
 
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -1145,8 +1146,12 @@ qint64 Connection::runPrepared(QSqlQuery& q, const QVariantList& binds)
     // million rows pays for a million times).
     if (sqlite3_stmt* st = d.kind == EngineKind::SQLite ? sqliteStatement(q) : nullptr) {
         sqlite3_reset(st);
-        sqlite3_clear_bindings(st);
-        const int n = std::min<int>(int(binds.size()), sqlite3_bind_parameter_count(st));
+        const int count = sqlite3_bind_parameter_count(st);
+        const int n = std::min<int>(int(binds.size()), count);
+        if (n < count)
+            sqlite3_clear_bindings(st);
+        // Texts go as UTF-8, kept here until the statement has run.
+        QVarLengthArray<QByteArray, 16> texts;
         for (int i = 0; i < n; ++i) {
             const QVariant& v = binds.at(i);
             int rc = SQLITE_OK;
@@ -1172,14 +1177,18 @@ qint64 Connection::runPrepared(QSqlQuery& q, const QVariantList& binds)
                 rc = sqlite3_bind_blob(st, i + 1, b.constData(), int(b.size()), SQLITE_STATIC);
                 break;
             }
-            case QMetaType::QString: {
-                const QString& s = *static_cast<const QString*>(v.constData());
-                rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_STATIC);
-                break;
-            }
             default: {
-                const QString s = v.toString();
-                rc = sqlite3_bind_text16(st, i + 1, s.utf16(), int(s.size() * sizeof(QChar)), SQLITE_TRANSIENT);
+                // As the driver writes them: times with milliseconds, the rest as their text.
+                if (v.typeId() == QMetaType::QString)
+                    texts.append(static_cast<const QString*>(v.constData())->toUtf8());
+                else if (v.typeId() == QMetaType::QDateTime)
+                    texts.append(v.toDateTime().toString(Qt::ISODateWithMs).toUtf8());
+                else if (v.typeId() == QMetaType::QTime)
+                    texts.append(v.toTime().toString(QStringLiteral("hh:mm:ss.zzz")).toUtf8());
+                else
+                    texts.append(v.toString().toUtf8());
+                const QByteArray& t = texts.last();
+                rc = sqlite3_bind_text(st, i + 1, t.constData(), int(t.size()), SQLITE_STATIC);
                 break;
             }
             }

@@ -1911,11 +1911,11 @@ QString DataSet::text(int i) const
 
 QVariant DataSet::convertText(const QString& text, FieldKind kind)
 {
-    const QString t = text.trimmed();
     if (isTextKind(kind) || kind == ftUnknown)
         return text;
     if (isBlobKind(kind))
         return text.isEmpty() ? QVariant() : QVariant(text.toUtf8());
+    const QString t = text.trimmed();
     if (t.isEmpty())
         return {};
     bool ok = false;
@@ -1973,18 +1973,16 @@ void DataSet::setValue(int i, const QVariant& v)
     if (i < 0 || i >= fields.size())
         throw Error(QStringLiteral("字段序号超出范围"));
     const FieldKind k = fields.at(i).kind;
-    QVariant x = v;
-    if (x.typeId() == QMetaType::QString && !isTextKind(k))
-        x = convertText(x.toString(), k);
-    else if (x.isValid() && !x.isNull())
-        x = Connection::fromEngine(x, k);
-    else
-        x = QVariant();
+    QVariant x;
+    if (v.typeId() == QMetaType::QString && !isTextKind(k))
+        x = convertText(*static_cast<const QString*>(v.constData()), k);
+    else if (v.isValid() && !v.isNull())
+        x = Connection::fromEngine(v, k);
     checkSize(i, x);
     if (st == DataSetState::Insert)
-        pending.v[i] = x;
+        pending.v[i] = std::move(x);
     else
-        buffer[i] = x;
+        buffer[i] = std::move(x);
     changed[i] = true;
     modifiedFlag = true;
     emit fieldChanged(i);
@@ -1998,7 +1996,15 @@ void DataSet::checkSize(int i, const QVariant& v) const
     const ColumnInfo& f = fields.at(i);
     if (f.size <= 0 || !isTextKind(f.kind) || v.typeId() != QMetaType::QString)
         return;
-    const qsizetype n = v.toString().toUcs4().size();
+    // Characters, not UTF-16 units: a pair of surrogates is one character.
+    // A text no longer in units than the column fits without counting.
+    const QString& s = *static_cast<const QString*>(v.constData());
+    if (s.size() <= f.size)
+        return;
+    qsizetype n = s.size();
+    for (qsizetype k = 1; k < s.size(); ++k)
+        if (s.at(k).isLowSurrogate() && s.at(k - 1).isHighSurrogate())
+            --n, ++k;
     if (n > f.size)
         throw Error(QStringLiteral("字段“%1”最多容纳%2个字符，输入的内容有%3个字符，不能写入。  ").arg(f.name).arg(f.size).arg(n));
 }
@@ -2200,9 +2206,19 @@ void DataSet::startInsert(int at)
     else if (at > 0 && !rowAt(at - 1))
         at = std::min(at, baseCount());
     previousCur = cur;
-    pending = Row();
-    pending.v = QVector<QVariant>(fields.size());
-    changed = QVector<bool>(fields.size(), false);
+    if (bulk && pending.v.size() == fields.size() && changed.size() == fields.size()) {
+        // Many records in a row: the storage of the record before is used again.
+        QVector<QVariant> keep;
+        keep.swap(pending.v);
+        pending = Row();
+        pending.v.swap(keep);
+        pending.v.fill(QVariant());
+        changed.fill(false);
+    } else {
+        pending = Row();
+        pending.v = QVector<QVariant>(fields.size());
+        changed = QVector<bool>(fields.size(), false);
+    }
     pendingAt = at;
     cur = at;
     lastInsertPosted = false;
@@ -2429,7 +2445,7 @@ void DataSet::post()
         else
             conn->withWriteLock(table, write);
         bulkRow.id = id;
-        bulkRow.v = pending.v;
+        bulkRow.v.swap(pending.v);   // pending keeps the storage of the record before
         bulkHasRow = true;
         pendingAt = -1;
         lastInsertPosted = true;

@@ -1,6 +1,7 @@
 #include "runtime/exchange/textsplit.h"
 
 #include <QStringDecoder>
+#include <algorithm>
 
 namespace tess {
 
@@ -44,6 +45,7 @@ static bool isBlank(QChar c)
 QStringList splitAtBlanks(const QString& line, int n)
 {
     QStringList tokens;
+    tokens.reserve(std::clamp(n, 0, 64));
     const qsizetype len = line.size();
     qsizetype i = 0;
     while (i < len && tokens.size() < n) {
