@@ -2438,9 +2438,28 @@ void DataSet::post()
         qint64 id = 0;
         auto write = [&] {
             runHooks(lockedInsertHooks);
-            id = postBulk();
+            if (writtenHooks.empty()) {
+                id = postBulk();
+                return;
+            }
+            // The rules run after the INSERT, as for a single record; when
+            // one refuses, the record goes and what the rules wrote with it,
+            // while the records written before it in the transaction stay.
+            conn->exec(QStringLiteral("SAVEPOINT bulk_record"));
+            try {
+                id = postBulk();
+                runHooks(writtenHooks);
+            } catch (...) {
+                try {
+                    conn->exec(QStringLiteral("ROLLBACK TO SAVEPOINT bulk_record"));
+                    conn->exec(QStringLiteral("RELEASE SAVEPOINT bulk_record"));
+                } catch (const Error&) {
+                }
+                throw;
+            }
+            conn->exec(QStringLiteral("RELEASE SAVEPOINT bulk_record"));
         };
-        if (lockedInsertHooks.empty())
+        if (lockedInsertHooks.empty() && writtenHooks.empty())
             write();
         else
             conn->withWriteLock(table, write);

@@ -390,6 +390,53 @@ private slots:
         QCOMPARE(t.ds.state(), DataSetState::Browse);
     }
 
+    // The rules run when a record is written (what they write goes with
+    // the record) run for every imported line; a rule that refuses a line
+    // stops the import there, and neither that line nor what the rule wrote
+    // for it stays, across batches too.
+    void rulesRun_data()
+    {
+        QTest::addColumn<QString>("engine");
+        for (const QString& e : engines())
+            QTest::newRow(qPrintable(e)) << e;
+    }
+    void rulesRun()
+    {
+        QFETCH(QString, engine);
+        Target t(engine);
+        t.db.conn().exec(QStringLiteral("Create Table 合计(数量 Integer)"));
+        t.db.conn().exec(QStringLiteral("Insert Into 合计 Values (0)"));
+        const int amount = t.ds.field(QStringLiteral("数量"));
+        t.ds.onWritten([amount](DataSet& d) {
+            d.connection()->exec(QStringLiteral("Update 合计 Set 数量 = 数量 + ?"), {d.value(amount)});
+            if (d.value(amount).toInt() == 95)
+                throw Error(QStringLiteral("库存不足"));
+        });
+        QString text;
+        qlonglong sum = 0;
+        for (int i = 1; i <= 1500; ++i) {
+            const int n = i == 1203 ? 95 : i % 90;
+            text += QStringLiteral("行%1 %2\n").arg(i).arg(n);
+            if (i < 1203)
+                sum += n;
+        }
+        PromptGuard p;
+        TextImportPlan plan;
+        plan.columns = 2;
+        plan.fieldFor = {0, 1};
+        plan.first = 1;
+        plan.last = 1500;
+        const ImportResult r = importText(nullptr, t.t, text, plan);
+        QCOMPARE(r.imported, 1202);
+        QVERIFY2(p->lastText().startsWith(QStringLiteral("第1203行不能写入：库存不足")), qPrintable(p->lastText()));
+        QVERIFY(p->lastText().endsWith(QStringLiteral("已导入1202条记录，导入到此为止。  ")));
+        Connection other;
+        other.open(t.db.params());
+        QCOMPARE(other.scalar(QStringLiteral("SELECT COUNT(*) FROM 货品")).toInt(), 1202);
+        QCOMPARE(other.scalar(QStringLiteral("SELECT 数量 FROM 合计")).toLongLong(), sum);
+        QCOMPARE(t.ds.state(), DataSetState::Browse);
+    }
+
     // readr's fixed-width sample and the GBK prose, as a user brings them.
     void fixtures()
     {
