@@ -7,6 +7,7 @@
 // table, subsystem, field definitions, data components) public, as the
 // windows are written against it. Handlers are split by concern into
 // mainform_*.cpp files.
+#include <QAction>
 #include <QMainWindow>
 #include <QMap>
 #include <QPointer>
@@ -140,6 +141,14 @@ public:
     QMap<QString, QAction*> items;
     QAction* item(const QString& caption) const { return items.value(caption); }
     QMenu* menu(const QString& caption) const { return menus.value(caption); }
+    // Gives a menu item its command, in place of whatever it was built with.
+    template <class Receiver, class Method>
+    void rewire(const char* caption, Receiver* receiver, Method method)
+    {
+        QAction* a = item(QString::fromUtf8(caption));
+        disconnect(a, &QAction::triggered, this, nullptr);
+        connect(a, &QAction::triggered, receiver, method);
+    }
 
     // ---- operations -----------------------------------------------------------
     void startUp();

@@ -21,16 +21,11 @@ const QString kWarning = QStringLiteral("警告  ");
 
 void TMainForm::connectBatch()
 {
-    auto menuItem = [this](const char* caption, void (TMainForm::*f)()) {
-        QAction* a = item(QString::fromUtf8(caption));
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, f);
-    };
-    menuItem("批量修改", &TMainForm::batchUpdate);
-    menuItem("高级批量修改", &TMainForm::advancedBatchUpdate);
-    menuItem("全部删除", &TMainForm::deleteAll);
-    menuItem("利用SQL编辑", &TMainForm::sqlEdit);
-    menuItem("恢复系统配置", &TMainForm::restoreConfig);
+    rewire("批量修改", this, &TMainForm::batchUpdate);
+    rewire("高级批量修改", this, &TMainForm::advancedBatchUpdate);
+    rewire("全部删除", this, &TMainForm::deleteAll);
+    rewire("利用SQL编辑", this, &TMainForm::sqlEdit);
+    rewire("恢复系统配置", this, &TMainForm::restoreConfig);
 }
 
 query::QuerySource TMainForm::batchSource() const

@@ -70,20 +70,15 @@ void TMainForm::connectEditing()
     connect(ToolButton9, &QAction::triggered, this, &TMainForm::ToolButton9Click);
     connect(ToolButton10, &QAction::triggered, this, &TMainForm::ToolButton10Click);
     connect(ToolButton11, &QAction::triggered, this, &TMainForm::ToolButton11Click);
-    auto menuItem = [this](const char* caption, void (TMainForm::*f)()) {
-        QAction* a = item(QString::fromUtf8(caption));
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, f);
-    };
-    menuItem("增加", &TMainForm::ToolButton6Click);
-    menuItem("修改", &TMainForm::ToolButton8Click);
-    menuItem("写入", &TMainForm::ToolButton9Click);
-    menuItem("删除", &TMainForm::ToolButton10Click);
-    menuItem("插入图片", &TMainForm::ToolButton11Click);
-    menuItem("删除图片", &TMainForm::deletePicture);
-    menuItem("选择多行", &TMainForm::toggleMultiSelect);
-    menuItem("复制记录", &TMainForm::copyRecord);
-    menuItem("定位查找", &TMainForm::locateClick);
+    rewire("增加", this, &TMainForm::ToolButton6Click);
+    rewire("修改", this, &TMainForm::ToolButton8Click);
+    rewire("写入", this, &TMainForm::ToolButton9Click);
+    rewire("删除", this, &TMainForm::ToolButton10Click);
+    rewire("插入图片", this, &TMainForm::ToolButton11Click);
+    rewire("删除图片", this, &TMainForm::deletePicture);
+    rewire("选择多行", this, &TMainForm::toggleMultiSelect);
+    rewire("复制记录", this, &TMainForm::copyRecord);
+    rewire("定位查找", this, &TMainForm::locateClick);
     item(QStringLiteral("选择多行"))->setCheckable(true);
 
     // The rule moments follow the data sets' own events.

@@ -12,11 +12,8 @@ namespace tess {
 
 void TMainForm::connectExport()
 {
-    for (const char* caption : {"导出到Word中", "导出到Excel中"}) {
-        QAction* a = item(QString::fromUtf8(caption));
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, &TMainForm::exportRecords);
-    }
+    for (const char* caption : {"导出到Word中", "导出到Excel中"})
+        rewire(caption, this, &TMainForm::exportRecords);
 }
 
 void TMainForm::exportRecords()

@@ -18,15 +18,10 @@ namespace tess {
 
 void TMainForm::connectMultiTable()
 {
-    auto menuItem = [this](const char* caption, void (TMainForm::*f)()) {
-        QAction* a = item(QString::fromUtf8(caption));
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, this, f);
-    };
-    menuItem("利用旧表创建新表", &TMainForm::copyCreateTable);
-    menuItem("从它表中导入数据", &TMainForm::importFromTable);
-    menuItem("转移记录到它表", &TMainForm::transferRecord);
-    menuItem("数据表另存为", &TMainForm::saveTableAs);
+    rewire("利用旧表创建新表", this, &TMainForm::copyCreateTable);
+    rewire("从它表中导入数据", this, &TMainForm::importFromTable);
+    rewire("转移记录到它表", this, &TMainForm::transferRecord);
+    rewire("数据表另存为", this, &TMainForm::saveTableAs);
 }
 
 void TMainForm::copyCreateTable()

@@ -38,18 +38,13 @@ void TMainForm::connectQuery()
         emit masterScrolled();
     });
     connect(&q->mainQuery(), &query::MainQuery::recordCountChanged, this, [this](int n) { recordCount = n; });
-    auto menuItem = [this](const char* caption, void (query::QueryCommands::*f)()) {
-        QAction* a = item(QString::fromUtf8(caption));
-        disconnect(a, &QAction::triggered, this, nullptr);
-        connect(a, &QAction::triggered, queryCommands, f);
-    };
-    menuItem("单项查询", &query::QueryCommands::singleItemQuery);
-    menuItem("范围查询", &query::QueryCommands::rangeQuery);
-    menuItem("一般查询", &query::QueryCommands::generalQuery);
-    menuItem("高级查询", &query::QueryCommands::advancedQuery);
-    menuItem("全部记录", &query::QueryCommands::allRecords);
-    menuItem("排序", &query::QueryCommands::sortRecords);
-    menuItem("查询方式设置", &query::QueryCommands::queryWaySetting);
+    rewire("单项查询", queryCommands, &query::QueryCommands::singleItemQuery);
+    rewire("范围查询", queryCommands, &query::QueryCommands::rangeQuery);
+    rewire("一般查询", queryCommands, &query::QueryCommands::generalQuery);
+    rewire("高级查询", queryCommands, &query::QueryCommands::advancedQuery);
+    rewire("全部记录", queryCommands, &query::QueryCommands::allRecords);
+    rewire("排序", queryCommands, &query::QueryCommands::sortRecords);
+    rewire("查询方式设置", queryCommands, &query::QueryCommands::queryWaySetting);
     QAction* join = item(QStringLiteral("多表查询"));
     disconnect(join, &QAction::triggered, this, nullptr);
     connect(join, &QAction::triggered, this, &TMainForm::joinQueryClick);
